@@ -1,0 +1,175 @@
+#include "common/text.h"
+
+#include <cstring>
+
+namespace qndx {
+
+size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
+  const size_t n = text.size() < capacity ? text.size() : capacity - 1;
+  std::memmove(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n;
+}
+
+size_t NormaliseBlanks(char* text) {
+  char* out = text;
+  bool in_quotes = false;
+  for (const char* in = text; *in; ++in) {
+    char c = *in;
+    if (c == '\'') in_quotes = !in_quotes;
+    if (!in_quotes && c == '\t') c = ' ';
+    if (!in_quotes && c == ' ') {
+      // Blank at the start, after a blank or after a comma is dropped.
+      if (out == text || out[-1] == ' ' || out[-1] == ',') continue;
+    } else if (!in_quotes && c == ',' && out > text && out[-1] == ' ') {
+      --out;
+    }
+    *out++ = c;
+  }
+  // A trailing blank can only be outside quotes when in_quotes ended false;
+  // inside an unclosed quote the blank is kept.
+  if (!in_quotes && out > text && out[-1] == ' ') --out;
+  *out = '\0';
+  return static_cast<size_t>(out - text);
+}
+
+void UpperCopyKeepQuotes(std::string_view text, char* out) {
+  bool in_quotes = false;
+  for (char c : text) {
+    if (c == '\'') in_quotes = !in_quotes;
+    *out++ = in_quotes ? c : ToUpper(c);
+  }
+  *out = '\0';
+}
+
+size_t FindOutsideQuotes(std::string_view text, char c) {
+  bool in_quotes = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') {
+      in_quotes = !in_quotes;
+      if (c != '\'') continue;
+    }
+    if (!in_quotes && text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
+size_t FindPairOutsideQuotes(std::string_view text, char a, char b) {
+  bool in_quotes = false;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '\'') {
+      in_quotes = !in_quotes;
+      continue;
+    }
+    if (!in_quotes && text[i] == a && text[i + 1] == b) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool FileNameWithDefaultExtension(std::string_view name, std::string_view extension, char* out,
+                                  size_t capacity) {
+  const bool has_dot = name.find('.') != std::string_view::npos;
+  const size_t total = name.size() + (has_dot ? 0 : extension.size());
+  if (total + 1 > capacity) {
+    out[0] = '\0';
+    return false;
+  }
+  for (char c : name) *out++ = ToUpper(c);
+  if (!has_dot) {
+    for (char c : extension) *out++ = ToUpper(c);
+  }
+  *out = '\0';
+  return true;
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<int32_t> ReadNumberImpl(std::string_view text, bool extended) {
+  bool negative = false;
+  size_t i = 0;
+  while (i < text.size() && text[i] == '-') {
+    negative = !negative;
+    ++i;
+  }
+  std::string_view digits = text.substr(i);
+  int base = 10;
+  if (extended && !digits.empty() && digits.front() == '$') {
+    base = 16;
+    digits.remove_prefix(1);
+  } else if (!digits.empty() && (digits.back() == 'H' || digits.back() == 'h')) {
+    base = 16;
+    digits.remove_suffix(1);
+  } else if (extended && !digits.empty() && (digits.back() == 'D' || digits.back() == 'd')) {
+    digits.remove_suffix(1);
+  }
+  if (digits.empty()) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : digits) {
+    const int d = HexValue(c);
+    if (d < 0 || d >= base) return std::nullopt;
+    value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+std::optional<int32_t> ReadNumber(std::string_view text) { return ReadNumberImpl(text, false); }
+
+std::optional<int32_t> ReadNumberExtended(std::string_view text) {
+  return ReadNumberImpl(text, true);
+}
+
+std::string_view FormatDecimal(uint32_t value, char (&buffer)[12]) {
+  char* end = buffer + sizeof(buffer);
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return {p, static_cast<size_t>(end - p)};
+}
+
+std::string_view FormatHex8(uint32_t value, char (&buffer)[12]) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = 7; i >= 0; --i) {
+    buffer[i] = kDigits[value & 15];
+    value >>= 4;
+  }
+  return {buffer, 8};
+}
+
+std::string_view FormatDuration(uint32_t hundredths, char (&buffer)[24]) {
+  char minutes[12];
+  char seconds[12];
+  const std::string_view m = FormatDecimal(hundredths / 6000, minutes);
+  const std::string_view s = FormatDecimal((hundredths % 6000) / 100, seconds);
+  char* p = buffer;
+  for (char c : m) *p++ = c;
+  *p++ = ':';
+  for (char c : s) *p++ = c;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + (hundredths % 100) / 10);
+  *p++ = static_cast<char>('0' + hundredths % 10);
+  return {buffer, static_cast<size_t>(p - buffer)};
+}
+
+std::string_view DirectoryPart(std::string_view path) {
+  const size_t pos = path.find_last_of("\\/");
+  return pos == std::string_view::npos ? std::string_view{} : path.substr(0, pos + 1);
+}
+
+std::string_view LastComponent(std::string_view path) {
+  const size_t pos = path.find_last_of("\\/");
+  return pos == std::string_view::npos ? path : path.substr(pos + 1);
+}
+
+}  // namespace qndx

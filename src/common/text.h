@@ -1,0 +1,68 @@
+// Shared text helpers. Texts are byte strings in code page 437; C-style
+// buffers are NUL-terminated and always used with their capacity.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qndx {
+
+inline constexpr std::array<char, 256> kUpperTable = [] {
+  std::array<char, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    t[i] = static_cast<char>(i >= 'a' && i <= 'z' ? i - 32 : i);
+  }
+  return t;
+}();
+
+inline char ToUpper(char c) { return kUpperTable[static_cast<unsigned char>(c)]; }
+
+inline bool IsWordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Copies text into a buffer of the given capacity, cut to fit; returns the length.
+size_t CopyText(std::string_view text, char* buffer, size_t capacity);
+
+// Normalises blanks in place: leading and trailing blanks removed, tabs made
+// blanks, runs of blanks one blank, no blank beside a comma; text between
+// single quotes untouched. Returns the new length.
+size_t NormaliseBlanks(char* text);
+
+// Upper-case copy; text between single quotes is left unchanged. The
+// destination must hold text.size() + 1 bytes.
+void UpperCopyKeepQuotes(std::string_view text, char* out);
+
+// Position of the first c outside single quotes, or npos.
+size_t FindOutsideQuotes(std::string_view text, char c);
+
+// Position of the first two-character sequence outside single quotes, or npos.
+size_t FindPairOutsideQuotes(std::string_view text, char a, char b);
+
+// Upper-cased file name with the default extension added when the name has
+// no "." at all. Returns false when it does not fit in capacity - 1 bytes.
+bool FileNameWithDefaultExtension(std::string_view name, std::string_view extension, char* out,
+                                  size_t capacity);
+
+// Reads a signed 32-bit integer: optional "-" signs, then decimal digits, or
+// hexadecimal digits followed by "H". The whole text must be a number.
+std::optional<int32_t> ReadNumber(std::string_view text);
+// As ReadNumber, also accepting "$" before hexadecimal and "D" after decimal digits.
+std::optional<int32_t> ReadNumberExtended(std::string_view text);
+
+// Writes value in decimal into buffer (12 bytes); returns the digits.
+std::string_view FormatDecimal(uint32_t value, char (&buffer)[12]);
+// Writes value as eight upper-case hexadecimal digits.
+std::string_view FormatHex8(uint32_t value, char (&buffer)[12]);
+// Writes a duration in hundredths as minutes ":" seconds "." hundredths.
+std::string_view FormatDuration(uint32_t hundredths, char (&buffer)[24]);
+
+// Directory part of a path: everything up to and including its last "\" or "/".
+std::string_view DirectoryPart(std::string_view path);
+// The part after the last "\" or "/".
+std::string_view LastComponent(std::string_view path);
+
+}  // namespace qndx

@@ -1,0 +1,84 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qndx {
+namespace {
+
+TEST(NormaliseBlanks, Cases) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"  Mov   AX ,  1  ", "Mov AX,1"},
+      {"\tInc\t\tBX\t", "Inc BX"},
+      {"Db 'a  ,  b' ,  2", "Db 'a  ,  b',2"},
+      {"x , , y", "x,,y"},
+      {"'open  ", "'open  "},
+      {"   ", ""},
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    CopyText(c.in, buffer, sizeof(buffer));
+    const size_t n = NormaliseBlanks(buffer);
+    EXPECT_STREQ(buffer, c.out) << c.in;
+    EXPECT_EQ(n, std::string(c.out).size());
+  }
+}
+
+TEST(UpperCopyKeepQuotes, LeavesQuotedText) {
+  char out[32];
+  UpperCopyKeepQuotes("mov al,'a'+b", out);
+  EXPECT_STREQ(out, "MOV AL,'a'+B");
+}
+
+TEST(FindOutsideQuotes, SkipsQuotedText) {
+  EXPECT_EQ(FindOutsideQuotes("db ';';x", ';'), 6u);
+  EXPECT_EQ(FindOutsideQuotes("'a;b'", ';'), std::string_view::npos);
+  EXPECT_EQ(FindPairOutsideQuotes("a '//' b // c", '/', '/'), 9u);
+}
+
+TEST(FileNameWithDefaultExtension, LastDotOfWholeName) {
+  char out[32];
+  ASSERT_TRUE(FileNameWithDefaultExtension("prog", ".qx3", out, sizeof(out)));
+  EXPECT_STREQ(out, "PROG.QX3");
+  ASSERT_TRUE(FileNameWithDefaultExtension("..\\src\\prog", ".QX3", out, sizeof(out)));
+  EXPECT_STREQ(out, "..\\SRC\\PROG");
+  EXPECT_FALSE(FileNameWithDefaultExtension("abcdefgh", ".QX3", out, 10));
+}
+
+TEST(ReadNumber, Forms) {
+  EXPECT_EQ(ReadNumber("20H"), 32);
+  EXPECT_EQ(ReadNumber("64"), 64);
+  EXPECT_EQ(ReadNumber("-5"), -5);
+  EXPECT_EQ(ReadNumber("--5"), 5);
+  EXPECT_EQ(ReadNumber("0FF00h"), 0xFF00);
+  EXPECT_EQ(ReadNumber(""), std::nullopt);
+  EXPECT_EQ(ReadNumber("12x"), std::nullopt);
+  EXPECT_EQ(ReadNumber("FF"), std::nullopt);
+  EXPECT_EQ(ReadNumber("$FF"), std::nullopt);
+  EXPECT_EQ(ReadNumberExtended("$FF"), 255);
+  EXPECT_EQ(ReadNumberExtended("10D"), 10);
+}
+
+TEST(Format, NumbersAndDurations) {
+  char b12[12];
+  char b24[24];
+  EXPECT_EQ(FormatDecimal(0, b12), "0");
+  EXPECT_EQ(FormatDecimal(4294967295u, b12), "4294967295");
+  EXPECT_EQ(FormatHex8(0xBEEF, b12), "0000BEEF");
+  EXPECT_EQ(FormatDuration(307, b24), "0:3.07");
+  EXPECT_EQ(FormatDuration(6000 * 12 + 5905, b24), "12:59.05");
+}
+
+TEST(Paths, DirectoryAndLastComponent) {
+  EXPECT_EQ(DirectoryPart("SRC\\MAIN.QX3"), "SRC\\");
+  EXPECT_EQ(DirectoryPart("a/b\\C.INC"), "a/b\\");
+  EXPECT_EQ(DirectoryPart("MAIN.QX3"), "");
+  EXPECT_EQ(LastComponent("LIB/X\\A.INC"), "A.INC");
+}
+
+}  // namespace
+}  // namespace qndx

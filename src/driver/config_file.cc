@@ -1,0 +1,118 @@
+#include "driver/config_file.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "driver/session.h"
+
+namespace qndx {
+
+namespace {
+
+constexpr size_t kMaxConfigSize = 50000;
+constexpr size_t kMaxConfigLine = 99;
+
+struct Variable {
+  std::string_view name;
+  std::string ConfigValues::*value;
+  size_t limit;
+};
+
+constexpr std::array<Variable, 8> kVariables{{
+    {"LIBDIR", &ConfigValues::libdir, 65},
+    {"TEMPDIR", &ConfigValues::tempdir, 65},
+    {"HEADERS", &ConfigValues::headers, 65},
+    {"USES", &ConfigValues::uses, 254},
+    {"INCLUDE", &ConfigValues::include, 254},
+    {"MAKEFILE", &ConfigValues::makefile, 65},
+    {"ASMOPTIONS", &ConfigValues::asmoptions, 39},
+    {"LINKOPTIONS", &ConfigValues::linkoptions, 39},
+}};
+
+void Say(Session& s, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  s.host.ConsoleWrite(line);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToUpper(a[i]) != b[i]) return false;
+  }
+  return true;
+}
+
+void ReadLineOfConfig(Session& s, std::string_view raw) {
+  if (raw.empty()) return;
+  if (raw.size() > kMaxConfigLine) {
+    std::string message = "ERROR: Line too long in Configfile (more than 99 characters): ";
+    message += raw.substr(0, 40);
+    message += "...";
+    Say(s, message);
+    return;
+  }
+  char line[kMaxConfigLine + 1];
+  CopyText(raw, line, sizeof(line));
+  const std::string_view text(line, NormaliseBlanks(line));
+  if (!text.empty() && (text[0] == ';' || text[0] == '\'')) return;
+  const size_t equals = FindOutsideQuotes(text, '=');
+  if (equals == std::string_view::npos) {
+    Say(s, std::string("ERROR: \"=\" not found in line : ") + std::string(text));
+    return;
+  }
+  const std::string_view name = text.substr(0, equals);
+  for (const Variable& v : kVariables) {
+    if (!SameName(name, v.name)) continue;
+    s.config.*(v.value) = std::string(text.substr(equals + 1).substr(0, v.limit));
+    return;
+  }
+  Say(s, std::string("ERROR: \"") + std::string(name) + "\" is unknown variable!");
+}
+
+}  // namespace
+
+void ReadConfiguration(Session& s, std::string_view file_name) {
+  FileHandle h = s.host.OpenRead(file_name);
+  if (h == kNoFile) {
+    const std::string program = s.host.ProgramPath();
+    const std::string path = std::string(DirectoryPart(program)) + std::string(file_name);
+    Say(s, path);
+    h = s.host.OpenRead(path);
+  }
+  if (h == kNoFile) {
+    Say(s, "WARNING: Configfile not found!");
+    return;
+  }
+  std::vector<char> data(kMaxConfigSize);
+  size_t size = 0;
+  while (size < kMaxConfigSize) {
+    const long n = s.host.Read(h, data.data() + size, kMaxConfigSize - size);
+    if (n < 0) {
+      Say(s, "ERROR: Can't read Configfile!\a");
+      s.host.Close(h);
+      return;
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  if (size == kMaxConfigSize) {
+    Say(s, "ERROR: Configfile too large!\a");
+    s.host.Close(h);
+    return;
+  }
+  Say(s, "Reading Configfile...");
+  // Lines end at CR (its LF skipped) or at a bare LF.
+  size_t start = 0;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i < size && data[i] != '\r' && data[i] != '\n') continue;
+    ReadLineOfConfig(s, std::string_view(data.data() + start, i - start));
+    if (i + 1 < size && data[i] == '\r' && data[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  s.host.Close(h);
+}
+
+}  // namespace qndx

@@ -1,0 +1,206 @@
+#include "driver/driver.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/run_stop.h"
+#include "common/text.h"
+#include "driver/config_file.h"
+#include "driver/label_reports.h"
+#include "driver/options.h"
+#include "driver/session.h"
+#include "source/file_processor.h"
+#include "source/output_stack.h"
+
+namespace qndx {
+
+namespace {
+
+constexpr uint32_t kDayHundredths = 24u * 60 * 60 * 100;
+
+void Say(Session& s, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  s.host.ConsoleWrite(line);
+}
+
+std::string Decimal(uint32_t value) {
+  char digits[12];
+  return std::string(FormatDecimal(value, digits));
+}
+
+std::string Duration(uint32_t from, uint32_t to) {
+  const uint32_t elapsed = to >= from ? to - from : to + kDayHundredths - from;
+  char buffer[24];
+  return std::string(FormatDuration(elapsed, buffer));
+}
+
+void PassBanner(Session& s, std::string_view name) {
+  Say(s, std::string(27, '*') + " " + std::string(name) + " " + std::string(35, '*'));
+}
+
+// Includes each item of a list separated by blanks and commas.
+void IncludeList(Session& s, std::string_view list, bool library) {
+  const std::string_view extension =
+      s.target.target_mode == translate::TargetMode::kPmode ? ".PML" : ".LIB";
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && (list[i] == ' ' || list[i] == ',')) ++i;
+    size_t end = i;
+    while (end < list.size() && list[end] != ' ' && list[end] != ',') ++end;
+    if (end > i) {
+      char name[source::kFileNameCapacity];
+      if (FileNameWithDefaultExtension(list.substr(i, end - i), extension, name, sizeof(name))) {
+        source::IncludeFile(s, name, library);
+      } else {
+        Say(s, std::string("Cannot open file: \"") + std::string(list.substr(i, end - i)) + "\"");
+        s.reporter.CountError();
+      }
+    }
+    i = end;
+  }
+}
+
+void SplitLibDirs(Session& s) {
+  std::string_view list = s.config.libdir;
+  s.source.lib_dir_list.clear();
+  while (!list.empty()) {
+    const size_t semicolon = list.find(';');
+    const std::string_view entry = list.substr(0, semicolon);
+    if (!entry.empty()) s.source.lib_dir_list.emplace_back(entry);
+    if (semicolon == std::string_view::npos) break;
+    list.remove_prefix(semicolon + 1);
+  }
+}
+
+void RunPass1(Session& s) {
+  PassBanner(s, "PASS-1");
+  s.writer.set_suppressed(true);
+  s.source.pass_number = 1;
+  ResetPass(s);
+  if (!s.writer.CreateOutput(s.intermediate_path)) throw RunStop{2};
+  IncludeList(s, s.config.include, false);
+  s.file.name.file_name[0] = '\0';
+  source::ProcessSourceFile(s, s.source_name, false);
+  s.writer.WriteRawLine(".PACKAGE OFF");
+  if (!s.options.package_compile) IncludeList(s, s.uses_list, true);
+  s.writer.CloseOutput();
+}
+
+void CheckOutputStack(Session& s) {
+  if (s.outputs.depth() < 1) {
+    Say(s, "FATAL ERROR: too many } found!");
+    throw RunStop{2};
+  }
+  while (s.outputs.depth() > 1) {
+    Say(s, "ERROR: unclosed INDIRECT found!");
+    source::CloseIndirect(s);
+  }
+}
+
+void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
+  PassBanner(s, "PASS-2");
+  s.writer.set_suppressed(false);
+  s.source.pass_number = 2;
+  ResetPass(s);
+  times.pass2 = s.host.TimeOfDay();
+
+  s.output_name = OutputNameFor(s, command_line.output_argument);
+  Say(s, "Creating file \"" + s.output_name + "\"");
+  if (!source::OpenIndirect(s, s.output_name)) throw RunStop{2};
+  if (!command_line.error_file_argument.empty()) {
+    s.reporter.SetErrorFile(s.host.Create(command_line.error_file_argument));
+  }
+  if (s.options.package_compile) s.writer.EndLine(".ASM");
+  if (s.options.pass_count == 1) IncludeList(s, s.config.include, false);
+
+  s.file.name.file_name[0] = '\0';
+  const bool two_pass = s.options.pass_count == 2;
+  source::ProcessSourceFile(s, two_pass ? s.intermediate_path : s.source_name, false);
+  if (two_pass && s.file.reader.handle != kNoFile) {
+    s.host.Close(s.file.reader.handle);
+    s.file.reader.handle = kNoFile;
+  }
+
+  CheckOutputStack(s);
+  s.file.name.line_tag[0] = '\0';
+  s.file.name.tag_number_pos = 0;
+  if (s.source.comment_depth != 0) Say(s, "WARNING! Unclosed C-style comment found!");
+
+  if (!s.options.package_compile) {
+    if (s.options.pass_count == 1) IncludeList(s, s.uses_list, true);
+    source::MergeIndirect(s);
+  } else {
+    s.writer.EndLine(".QDX");
+    if (!s.uses_list.empty()) s.writer.EndLine("USES " + s.uses_list);
+    source::PackIndirect(s);
+  }
+
+  times.end = s.host.TimeOfDay();
+  if (s.reporter.error_file() != kNoFile) {
+    s.host.Close(s.reporter.error_file());
+    s.reporter.SetErrorFile(kNoFile);
+  }
+  s.writer.CloseOutput();
+}
+
+void PrintSummary(Session& s, const PassTimes& times) {
+  std::string line = "Total time: " + Duration(times.start, times.end);
+  if (s.options.pass_count == 2) {
+    line += "  Pass1: " + Duration(times.start, times.pass2);
+    line += "  Pass2: " + Duration(times.pass2, times.end);
+  }
+  Say(s, line);
+  const LabelFigures labels = CurrentLabelFigures(s);
+  Say(s, "Input: " + Decimal(s.source.input_line_count) + "  Output: " +
+             Decimal(s.writer.output_line_count()) + " lines.   Labels: " + Decimal(labels.count) +
+             " (" + Decimal(labels.used) + " of " + Decimal(labels.capacity) + " bytes)");
+  Say(s, "Errors: " + Decimal(s.reporter.error_count()) +
+             "   Warnings: " + Decimal(s.reporter.warning_count()));
+  FinishLabels(s);
+}
+
+int ExitCode(const Session& s) {
+  if (s.reporter.error_count() != 0) return 2;
+  if (s.reporter.warning_count() != 0) return 1;
+  return 0;
+}
+
+}  // namespace
+
+void ResetPass(Session& s) {
+  s.source.ResetPass();
+  s.writer.ResetPass();
+  s.reporter.ResetCounts();
+  s.outputs.ResetPass();
+  s.statement.skip_mode = false;
+  s.statement.post_statement.clear();
+}
+
+int RunCompiler(Host& host, const std::vector<std::string>& args) {
+  Session s(host);
+  try {
+    s.host.ConsoleWrite("\r\n\nQUONDRAX Compiler v3.0a15  build #0366\r\n");
+    s.free_memory_at_start_kb = host.FreeMemoryKb();
+    ReadConfiguration(s);
+    SplitLibDirs(s);
+    s.intermediate_path = s.config.tempdir + "QNDX$OBJ.QX2";
+    s.uses_list = s.config.uses;
+
+    const CommandLine command_line = ReadOptions(s, args);
+    if (command_line.info_requested) return 0;
+    SetUpSourceName(s, command_line.source_argument);
+    InitLabels(s);
+
+    PassTimes times;
+    times.start = s.host.TimeOfDay();
+    if (s.options.pass_count == 2) RunPass1(s);
+    RunPass2(s, command_line, times);
+    PrintSummary(s, times);
+    return ExitCode(s);
+  } catch (const RunStop& stop) {
+    return stop.exit_code;
+  }
+}
+
+}  // namespace qndx

@@ -1,0 +1,67 @@
+#include "driver/label_reports.h"
+
+#include <string>
+#include <vector>
+
+#include "driver/session.h"
+#include "labels/label_store.h"
+
+namespace qndx {
+
+namespace {
+
+constexpr std::string_view kDumpFileName = "LABELDMP.DAT";
+constexpr size_t kMaxDumpSize = 65280 + 4096;
+
+void Say(Session& s, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  s.host.ConsoleWrite(line);
+}
+
+}  // namespace
+
+void InitLabels(Session& s) { s.labels.InitLabelStore(s.options.label_store_size); }
+
+LabelFigures CurrentLabelFigures(const Session& s) {
+  return {s.labels.label_count(), s.labels.used_bytes(), s.options.label_store_size};
+}
+
+void LoadLabelDumpOption(Session& s, std::string_view file_name) {
+  const FileHandle h = s.host.OpenRead(file_name);
+  if (h == kNoFile) {
+    Say(s, "ERROR: Cannot open labeldump (/LDMP=filename)");
+    return;
+  }
+  std::vector<char> data(kMaxDumpSize);
+  size_t size = 0;
+  bool read_error = false;
+  while (size < data.size()) {
+    const long n = s.host.Read(h, data.data() + size, data.size() - size);
+    if (n < 0) {
+      read_error = true;
+      break;
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  s.host.Close(h);
+  if (read_error) {
+    Say(s, "ERROR reading labeldump");
+  } else if (labels::CheckLabelDump({data.data(), size}) != labels::LabelDumpCheck::kAccepted) {
+    Say(s, "Invalid or incompatible labeldump!");
+  }
+}
+
+void FinishLabels(Session& s) {
+  if (s.options.list_labels_at_end) s.labels.ListLabels();
+  if (!s.options.save_label_dump) return;
+  const FileHandle h = s.host.Create(kDumpFileName);
+  if (h == kNoFile) return;
+  const std::string_view bytes = s.labels.DumpBytes();
+  s.host.Write(h, bytes.data(), bytes.size());
+  s.host.Close(h);
+  Say(s, "Writting LABELS database to LABELDMP.DAT file...");
+}
+
+}  // namespace qndx

@@ -1,0 +1,156 @@
+#include "driver/options.h"
+
+#include <string>
+
+#include "common/text.h"
+#include "driver/label_reports.h"
+#include "driver/session.h"
+#include "source/file_state.h"
+
+namespace qndx {
+
+namespace {
+
+void Say(Session& s, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  s.host.ConsoleWrite(line);
+}
+
+std::string Decimal(uint32_t value) {
+  char digits[12];
+  return std::string(FormatDecimal(value, digits));
+}
+
+void LabelStoreSizeOption(Session& s, std::string_view value) {
+  const std::optional<int32_t> n = ReadNumber(value);
+  if (!n || *n < 1 || *n > 64) {
+    Say(s, "Illegal value in /LMS=n option");
+    return;
+  }
+  s.options.label_store_size = *n == 64 ? 65280u : static_cast<uint32_t>(*n) * 1024u;
+}
+
+// Handles one option (the text after "/").
+void Option(Session& s, std::string_view text, CommandLine& command_line) {
+  const std::string_view head = text.substr(0, 4);
+  if (text == "T2N") {
+    s.options.nasm_directives = true;
+  } else if (head == "NASM") {
+    s.options.nasm_syntax = true;
+    s.options.nasm_directives = true;
+  } else if (head == "MASM") {
+    s.options.masm_mode = true;
+  } else if (text == "QXO") {
+    s.options.package_compile = true;
+  } else if (head == "TRAC") {
+    s.options.trace_lines = true;
+  } else if (head == "LABE") {
+    s.options.list_labels_at_end = true;
+  } else if (head == "LDMP") {
+    if (text.size() > 4 && text[4] == '=') {
+      LoadLabelDumpOption(s, text.substr(5));
+    } else {
+      s.options.save_label_dump = true;
+    }
+  } else if (head == "LMS=") {
+    LabelStoreSizeOption(s, text.substr(4));
+  } else if (head == "INFO") {
+    CompilerInfoReport(s);
+    command_line.info_requested = true;
+  } else if (text == "PMW") {
+    s.target.target_mode = translate::TargetMode::kPmodeW;
+    s.options.stack_size_text = "2048";
+  } else if (text.substr(0, 2) == "PM") {
+    s.target.target_mode = translate::TargetMode::kPmode;
+    s.target.dos_call_text = translate::kDosCallPmode;
+  } else if (text == "Z" || text == "z") {
+    s.options.echo_source_line = true;
+    s.reporter.SetEchoSourceLine(true);
+  } else if (text == "1") {
+    s.options.pass_count = 1;
+  } else if (text == "2") {
+    s.options.pass_count = 2;
+  } else {
+    Say(s, "Illegal option: " + std::string(text));
+  }
+}
+
+}  // namespace
+
+CommandLine ReadOptions(Session& s, const std::vector<std::string>& args) {
+  CommandLine command_line;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    if (args[i].empty()) continue;
+    if (args[i][0] != '/') break;
+    Option(s, std::string_view(args[i]).substr(1), command_line);
+    if (command_line.info_requested) return command_line;
+  }
+  std::string* names[] = {&command_line.source_argument, &command_line.output_argument,
+                          &command_line.error_file_argument};
+  for (std::string* name : names) {
+    while (i < args.size() && args[i].empty()) ++i;
+    if (i == args.size()) break;
+    *name = args[i++];
+  }
+  return command_line;
+}
+
+void SetUpSourceName(Session& s, std::string_view source_argument) {
+  const std::string_view argument = source_argument.empty() ? "TESZT.QX3" : source_argument;
+  if (s.options.package_compile) {
+    std::string_view base = argument.substr(argument.find_last_of("\\/:") + 1);
+    base = base.substr(0, base.find('.')).substr(0, 8);
+    s.options.base_name.clear();
+    for (char c : base) s.options.base_name += ToUpper(c);
+  }
+  char name[source::kFileNameCapacity];
+  FileNameWithDefaultExtension(argument, s.options.package_compile ? ".INC" : ".QX3", name,
+                               sizeof(name));
+  s.source_name = name;
+}
+
+std::string OutputNameFor(const Session& s, std::string_view output_argument) {
+  const std::string_view extension = s.options.package_compile ? ".QXO" : ".ASM";
+  char name[source::kFileNameCapacity];
+  if (!output_argument.empty()) {
+    FileNameWithDefaultExtension(output_argument, extension, name, sizeof(name));
+    return name;
+  }
+  std::string result = s.source_name;
+  const size_t dot = result.rfind('.');
+  const size_t separator = result.find_last_of("\\/");
+  if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) {
+    result.erase(dot);
+  }
+  return result + std::string(extension);
+}
+
+void CompilerInfoReport(Session& s) {
+  Say(s, std::string(23, '-') + " Compiler info " + std::string(28, '-'));
+  Say(s, "Memory:");
+  Say(s, "  Code: 41775");
+  Say(s, "  Data: 60271");
+  Say(s, "Free mem at start: " + Decimal(s.free_memory_at_start_kb) + " kB");
+  Say(s, "Free memory now: " + Decimal(s.host.FreeMemoryKb()) + " kB");
+  Say(s, "");
+  Say(s, "Memory limits:");
+  Say(s, "READ_buffer=2048");
+  Say(s, "WRITE_buffer=4096");
+  Say(s, "FUNCTABL=8192");
+  Say(s, "LABELS=" + Decimal(s.options.label_store_size));
+  Say(s, "");
+  Say(s, "Length limits:");
+  Say(s, "SORMAXSIZE=512");
+  Say(s, "LABEL_MAXSIZE=128");
+  Say(s, "");
+  Say(s, "Nest limits:");
+  Say(s, "MAX_IF=64");
+  Say(s, "MAX_UNTIL=32");
+  Say(s, "MAX_WHILE=32");
+  Say(s, "MAX_FOR=10");
+  Say(s, "MAX_CASE=16");
+}
+
+}  // namespace qndx

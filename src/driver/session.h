@@ -1,0 +1,55 @@
+// Everything one run of the compiler owns.
+#pragma once
+
+#include <string>
+
+#include "common/host.h"
+#include "diag/reporter.h"
+#include "driver/run_options.h"
+#include "labels/label_store.h"
+#include "source/file_state.h"
+#include "source/output_stack.h"
+#include "source/output_writer.h"
+#include "source/source_state.h"
+#include "translate/emitter.h"
+#include "translate/statement_state.h"
+#include "translate/virtual_stack.h"
+
+namespace qndx {
+
+struct Session {
+  explicit Session(Host& h)
+      : host(h),
+        reporter(h),
+        writer(h),
+        emitter(writer, target, file.name.line_tag),
+        vstack(h, reporter),
+        labels(h, reporter) {
+    reporter.SetLocation({file.name.file_name, &file.name.line_number, file.line_text});
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Host& host;
+  diag::Reporter reporter;
+  RunOptions options;
+  ConfigValues config;
+  source::SourceSettings settings;
+  source::FileState file;
+  source::SourceRunState source;
+  source::OutputWriter writer;
+  source::OutputStack outputs;
+  translate::TargetSettings target;
+  translate::Emitter emitter;
+  translate::VirtualStack vstack;
+  translate::StatementState statement;
+  labels::LabelStore labels;
+
+  std::string source_name;
+  std::string output_name;
+  std::string intermediate_path;
+  std::string uses_list;
+  uint32_t free_memory_at_start_kb = 0;
+};
+
+}  // namespace qndx

@@ -1,0 +1,434 @@
+#include "source/file_processor.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/text.h"
+#include "diag/messages.h"
+#include "driver/session.h"
+#include "source/line_reader.h"
+#include "source/output_stack.h"
+#include "translate/dispatcher.h"
+#include "translate/virtual_stack.h"
+
+namespace qndx::source {
+
+namespace {
+
+constexpr unsigned char kUsageMark = 0xAE;
+
+bool StartsWith(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (ToUpper(text[text.size() - tail.size() + i]) != tail[i]) return false;
+  }
+  return true;
+}
+
+bool IsRelative(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') return false;
+  return name.empty() || (name[0] != '\\' && name[0] != '/');
+}
+
+void Console(Session& s, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+  std::string text;
+  text.reserve(a.size() + b.size() + c.size() + 2);
+  text += a;
+  text += b;
+  text += c;
+  text += "\r\n";
+  s.host.ConsoleWrite(text);
+}
+
+bool TwoPassSecond(const Session& s) {
+  return s.options.pass_count == 2 && s.source.pass_number == 2;
+}
+
+// Appends text to the comment buffer, cut at its capacity.
+class CommentSink {
+ public:
+  explicit CommentSink(char* comment) : comment_(comment), length_(std::strlen(comment)) {}
+  void Add(char c) {
+    if (length_ + 1 < kLineCapacity) comment_[length_++] = c;
+  }
+  void Add(std::string_view text) {
+    for (char c : text) Add(c);
+  }
+  ~CommentSink() { comment_[length_] = '\0'; }
+
+ private:
+  char* comment_;
+  size_t length_;
+};
+
+// Moves /* */ comments from the line into the comment text.
+void SplitBlockComments(Session& s) {
+  char* line = s.file.line_text;
+  CommentSink comment(s.file.comment_text);
+  uint32_t& depth = s.source.comment_depth;
+  if (depth > 0) comment.Add("; ");
+  bool in_quotes = false;
+  char* out = line;
+  for (const char* in = line; *in; ++in) {
+    const char c = in[0];
+    const char n = in[1];
+    if (c == '\'') in_quotes = !in_quotes;
+    if (!in_quotes && c == '*' && n == '/') {
+      if (depth == 0) {
+        *out = '\0';
+        s.reporter.ReportMessage(diag::msg::kCommentEndWithoutBegin);
+      } else {
+        --depth;
+      }
+      ++in;
+      continue;
+    }
+    if (!in_quotes && c == '/' && n == '*') {
+      comment.Add("; ");
+      ++depth;
+      comment.Add('/');
+      ++in;
+      continue;
+    }
+    if (depth > 0) {
+      comment.Add(c);
+    } else {
+      *out++ = c;
+    }
+  }
+  *out = '\0';
+}
+
+void PassThroughLine(Session& s) {
+  FileState& f = s.file;
+  if (f.name.library_mode && !f.name.emit_enabled) return;
+  s.writer.WriteText(f.line_text);
+  s.writer.WriteText(f.comment_text);
+  s.writer.EndLine(f.name.line_tag);
+}
+
+void EmptyLineRule(Session& s, bool keep_empty) {
+  FileState& f = s.file;
+  if (keep_empty && s.settings.keep_empty_lines) {
+    s.writer.WriteText(f.comment_text);
+    s.writer.EndLine(f.name.line_tag);
+  } else if (f.comment_text[0] != '\0' && !s.settings.drop_comments) {
+    PassThroughLine(s);
+  }
+}
+
+// Opens the indirect file named at the start of text; returns what follows.
+std::string_view OpenBraceFile(Session& s, std::string_view text) {
+  const size_t blank = text.find(' ');
+  const std::string_view name = text.substr(0, blank);
+  char file[kFileNameCapacity];
+  if (!FileNameWithDefaultExtension(name, ".IND", file, sizeof(file))) {
+    s.reporter.ReportMessage(diag::msg::kTooLongFilename);
+    OpenIndirect(s, "");
+  } else {
+    OpenIndirect(s, file);
+  }
+  return blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+}
+
+// Replaces the line text by its tail starting at offset.
+void KeepTail(char* line, size_t offset) {
+  std::memmove(line, line + offset, std::strlen(line + offset) + 1);
+}
+
+// Splits the line at the braces of indirect output and translates the pieces.
+void BracesAndStatements(Session& s) {
+  char* line = s.file.line_text;
+  for (;;) {
+    const size_t length = NormaliseBlanks(line);
+    if (length == 0) {
+      EmptyLineRule(s, false);
+      return;
+    }
+    const std::string_view text(line, length);
+    if (text[0] == '{') {
+      const std::string_view rest = OpenBraceFile(s, text.substr(1));
+      KeepTail(line, rest.empty() ? length : static_cast<size_t>(rest.data() - line));
+      continue;
+    }
+    const size_t close = FindOutsideQuotes(text, '}');
+    const size_t open = FindOutsideQuotes(text, '{');
+    if (close != std::string_view::npos && (open == std::string_view::npos || open > close)) {
+      if (close > 0) translate::TranslateLine(s, text.substr(0, close));
+      CloseIndirect(s);
+      KeepTail(line, close + 1);
+      continue;
+    }
+    translate::TranslateLine(s, text.substr(0, open));
+    if (open == std::string_view::npos) return;
+    KeepTail(line, open);
+  }
+}
+
+// Lines of a package file. Returns true when the line is consumed.
+bool PackageLine(Session& s) {
+  FileState& f = s.file;
+  const std::string_view line = f.line_text;
+  if (!line.empty() && line[0] == '.') {
+    if (line == ".ASM") {
+      f.name.translate_mode = false;
+      return true;
+    }
+    if (line == ".QDX") {
+      f.name.translate_mode = true;
+      return true;
+    }
+    if (StartsWith(line, ".FILEINFO ")) {
+      if (s.options.package_compile) s.writer.EndLine(line);
+      return true;
+    }
+  }
+  if (f.name.translate_mode && !line.empty() && line[0] == '.') {
+    char cut[kLineCapacity];
+    CopyText(line.substr(0, line.find(';')), cut, sizeof(cut));
+    const std::string_view directive(cut, NormaliseBlanks(cut));
+    if (StartsWith(directive, ".COMPPROC ") || StartsWith(directive, ".DEFPROC ")) return true;
+  }
+  if (f.name.translate_mode) {
+    if (StartsWith(line, "USES")) return false;
+    if (StartsWith(line, "{")) {
+      char file[kFileNameCapacity];
+      if (FileNameWithDefaultExtension(line.substr(1), ".IND", file, sizeof(file))) {
+        OpenIndirect(s, file);
+      } else {
+        s.reporter.ReportMessage(diag::msg::kTooLongFilename);
+      }
+      return true;
+    }
+    if (StartsWith(line, "}")) {
+      CloseIndirect(s);
+      return true;
+    }
+  }
+  s.writer.EndLine(line);
+  return true;
+}
+
+void CutSemicolonComment(Session& s) {
+  FileState& f = s.file;
+  const size_t semicolon = FindOutsideQuotes(f.line_text, ';');
+  f.comment_text[0] = '\0';
+  if (semicolon == std::string_view::npos) return;
+  if (!s.settings.drop_comments) CopyText(f.line_text + semicolon, f.comment_text, kLineCapacity);
+  f.line_text[semicolon] = '\0';
+}
+
+bool HasUsageMark(std::string_view text) {
+  bool in_quotes = false;
+  for (char c : text) {
+    if (c == '\'') in_quotes = !in_quotes;
+    if (!in_quotes && static_cast<unsigned char>(c) == kUsageMark) return true;
+  }
+  return false;
+}
+
+void WriteUsageMarkLabel(Session& s) {
+  char digits[12];
+  std::string label = s.options.base_name;
+  label += "_SEU";
+  label += FormatDecimal(++s.source.usage_mark_counter, digits);
+  label += ':';
+  s.writer.EndLine(label);
+  s.source.usage_mark = true;
+}
+
+// Handles a marker line of the intermediate file. Returns true for ".CLOSE".
+bool OpenMarker(Session& s, std::string_view line) {
+  FileState& f = s.file;
+  --f.name.line_number;
+  --s.source.input_line_count;
+  const bool library = line[6] == '1';
+  const std::string name(line.substr(8));
+  {
+    translate::SavedBlock<FileNamePart> saved(s.vstack, f.name, kFileNamePartBlockSize);
+    s.source.include_indent += 3;
+    ProcessSourceFile(s, name, library);
+    s.source.include_indent -= 3;
+  }
+  return false;
+}
+
+bool IsOpenMarker(std::string_view line) {
+  return line.size() >= 8 && StartsWith(line, ".OPEN ") && line[6] >= '0' && line[6] <= '9' &&
+         line[7] == ' ';
+}
+
+enum class LineResult { kNext, kEndOfStretch };
+
+LineResult ProcessLine(Session& s) {
+  FileState& f = s.file;
+  char* line = f.line_text;
+  const bool translating_pass = s.source.pass_number == 2;
+
+  if (line[0] != '\0' && s.settings.source_echo) {
+    s.writer.WriteText(";$ ");
+    s.writer.EndLine(line);
+  }
+  if (!translating_pass) {
+    s.writer.WriteRawLine(line);
+  } else if (s.source.reading_intermediate) {
+    if (IsOpenMarker(line)) {
+      OpenMarker(s, line);
+      return LineResult::kNext;
+    }
+    if (StartsWith(line, ".CLOSE")) return LineResult::kEndOfStretch;
+  }
+
+  s.source.usage_mark = false;
+  if (!s.statement.skip_mode) {
+    if (s.settings.pretty_indent) {
+      int blanks = 0;
+      while (line[blanks] == ' ') ++blanks;
+      s.writer.set_indent_width(2 * blanks);
+    }
+    if (f.name.package_file && PackageLine(s)) return LineResult::kNext;
+    if (StartsWith(line, ".OUT")) {
+      s.reporter.ReportText(line + 4);
+      return LineResult::kNext;
+    }
+  }
+  CompleteLineTag(s);
+  CutSemicolonComment(s);
+  SplitBlockComments(s);
+  if (NormaliseBlanks(line) == 0) {
+    EmptyLineRule(s, true);
+    return LineResult::kNext;
+  }
+  UpperCopyKeepQuotes(line, f.upper_text);
+  const std::string_view upper = f.upper_text;
+  if (StartsWith(upper, ".ENDCOMM")) {
+    f.name.comment_block = false;
+    return LineResult::kNext;
+  }
+  if (StartsWith(upper, ".COMMENT")) f.name.comment_block = true;
+  if (f.name.comment_block) return LineResult::kNext;
+  if (upper == ".QDX" || upper == ".QDX ON") {
+    f.name.translate_mode = true;
+    return LineResult::kNext;
+  }
+  if (upper == ".QDX OFF" || upper == ".ASM") {
+    f.name.translate_mode = false;
+    return LineResult::kNext;
+  }
+  if (!f.name.translate_mode) {
+    PassThroughLine(s);
+    return LineResult::kNext;
+  }
+  if (HasUsageMark(line)) WriteUsageMarkLabel(s);
+  BracesAndStatements(s);
+  return LineResult::kNext;
+}
+
+}  // namespace
+
+void BuildLineTag(Session& s) {
+  FileNamePart& n = s.file.name;
+  n.line_tag[0] = '\0';
+  n.tag_number_pos = 0;
+  if (!s.settings.line_tagging) return;
+  std::string_view name = n.file_name;
+  if (s.source.pass_number == 2) name = LastComponent(name);
+  char* p = n.line_tag;
+  *p++ = ';';
+  *p++ = '[';
+  p += CopyText(name, p, kFileNameCapacity);
+  *p++ = '#';
+  *p = '\0';
+  n.tag_number_pos = static_cast<uint16_t>(p - n.line_tag);
+}
+
+void CompleteLineTag(Session& s) {
+  FileNamePart& n = s.file.name;
+  if (!s.settings.line_tagging || n.tag_number_pos == 0) return;
+  char digits[12];
+  const std::string_view number = FormatDecimal(n.line_number, digits);
+  char* p = n.line_tag + n.tag_number_pos;
+  std::memcpy(p, number.data(), number.size());
+  p[number.size()] = ']';
+  p[number.size() + 1] = '\0';
+}
+
+bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
+  FileState& f = s.file;
+  f.name.line_number = 0;
+  f.name.translate_mode = true;
+  f.name.library_mode = library;
+  f.name.emit_enabled = true;
+  f.name.package_file = false;
+  f.name.comment_block = false;
+
+  std::string name(requested);
+  if (!TwoPassSecond(s) && IsRelative(name)) {
+    name.insert(0, DirectoryPart(f.name.file_name));
+  }
+  f.name.package_file = EndsWithNoCase(name, ".QXO");
+
+  if (!s.source.reading_intermediate) {
+    FileHandle handle = name.size() < kFileNameCapacity ? s.host.OpenRead(name) : kNoFile;
+    for (size_t i = 0; handle == kNoFile && i < s.source.lib_dir_list.size(); ++i) {
+      const std::string candidate = s.source.lib_dir_list[i] + name;
+      if (candidate.size() >= kFileNameCapacity) continue;
+      handle = s.host.OpenRead(candidate);
+      if (handle != kNoFile) name = candidate;
+    }
+    if (handle == kNoFile) {
+      Console(s, "Cannot open file: \"", name, "\"");
+      s.reporter.CountError();
+      return false;
+    }
+    f.reader.handle = handle;
+    ResetReader(f.reader);
+    if (TwoPassSecond(s)) s.source.reading_intermediate = true;
+  }
+
+  CopyText(name, f.name.file_name, kFileNameCapacity);
+  BuildLineTag(s);
+  if (s.source.pass_number == 1) {
+    std::string marker = ".OPEN ";
+    marker += library ? '1' : '0';
+    marker += ' ';
+    marker += f.name.file_name;
+    s.writer.WriteRawLine(marker);
+  }
+  std::string processing(s.source.include_indent, ' ');
+  processing += "Processing \"";
+  processing += f.name.file_name;
+  processing += "\"\r\n";
+  s.host.ConsoleWrite(processing);
+  ++s.source.include_depth;
+
+  const LineCounters counters{&f.name.line_number, &s.source.input_line_count};
+  while (ReadLine(s.host, s.reporter, f.reader, f.line_text, counters)) {
+    if (ProcessLine(s) == LineResult::kEndOfStretch) break;
+  }
+
+  if (s.source.pass_number == 1) {
+    s.host.Close(f.reader.handle);
+    f.reader.handle = kNoFile;
+    s.writer.WriteRawLine(".CLOSE");
+  } else if (!TwoPassSecond(s)) {
+    s.host.Close(f.reader.handle);
+    f.reader.handle = kNoFile;
+  }
+  --s.source.include_depth;
+  return true;
+}
+
+void IncludeFile(Session& s, std::string_view name, bool library) {
+  const std::string copy(name);  // the name may lie in the state being saved
+  translate::SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  s.source.include_indent += 3;
+  ProcessSourceFile(s, copy, library);
+  s.source.include_indent -= 3;
+}
+
+}  // namespace qndx::source

@@ -1,0 +1,50 @@
+// State of the file being read. Saved whole around a nested file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/host.h"
+
+namespace qndx::source {
+
+inline constexpr size_t kLineCapacity = 516;  // 512 characters, terminator, spare
+inline constexpr size_t kMaxLineLength = 512;
+inline constexpr size_t kReadBufferSize = 2048;
+inline constexpr size_t kFileNameCapacity = 128;
+inline constexpr size_t kLineTagCapacity = 160;
+
+// Sizes charged on the virtual stack for the saved blocks.
+inline constexpr size_t kFileStateBlockSize = 3900;
+inline constexpr size_t kFileNamePartBlockSize = 297;
+
+// The part of the file state that an intermediate-file marker saves.
+struct FileNamePart {
+  char file_name[kFileNameCapacity] = {};
+  char line_tag[kLineTagCapacity] = {};
+  uint32_t line_number = 0;
+  uint16_t tag_number_pos = 0;
+  bool translate_mode = true;
+  bool library_mode = false;
+  bool emit_enabled = true;
+  bool package_file = false;
+  bool comment_block = false;
+};
+
+struct ReaderState {
+  char buffer[kReadBufferSize];
+  uint16_t read_end = 0;
+  uint16_t read_pos = 0;
+  FileHandle handle = kNoFile;
+  bool end_of_file = false;
+};
+
+struct FileState {
+  char line_text[kLineCapacity] = {};
+  char upper_text[kLineCapacity] = {};
+  char comment_text[kLineCapacity] = {};
+  ReaderState reader;
+  FileNamePart name;
+};
+
+}  // namespace qndx::source

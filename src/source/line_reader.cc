@@ -1,0 +1,70 @@
+#include "source/line_reader.h"
+
+#include "diag/messages.h"
+
+namespace qndx::source {
+
+namespace {
+
+// Makes a byte available; false at the end of the file or on a read error.
+bool Fill(Host& host, ReaderState& reader) {
+  if (reader.read_pos < reader.read_end) return true;
+  reader.read_pos = 0;
+  reader.read_end = 0;
+  if (reader.handle == kNoFile) return false;
+  const long n = host.Read(reader.handle, reader.buffer, kReadBufferSize);
+  if (n <= 0) return false;
+  reader.read_end = static_cast<uint16_t>(n);
+  return true;
+}
+
+}  // namespace
+
+bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* line,
+              const LineCounters& counters) {
+  if (reader.end_of_file) return false;
+  size_t length = 0;
+  size_t taken = 0;
+  for (;;) {
+    if (!Fill(host, reader)) {
+      reader.end_of_file = true;
+      ++*counters.line_number;
+      ++*counters.input_line_count;
+      break;
+    }
+    const char c = reader.buffer[reader.read_pos++];
+    if (c == '\r') {
+      ++*counters.line_number;
+      ++*counters.input_line_count;
+      bool joined = false;
+      for (;;) {
+        if (!Fill(host, reader)) {
+          reader.end_of_file = true;
+          break;
+        }
+        const char next = reader.buffer[reader.read_pos];
+        if (next == '\n') {
+          ++reader.read_pos;
+          continue;
+        }
+        if (next == '\\') {
+          ++reader.read_pos;
+          joined = true;
+        }
+        break;
+      }
+      if (!joined) break;
+      continue;
+    }
+    if (c != '\n') line[length++] = c;
+    if (++taken >= kMaxLineLength) {
+      line[length] = '\0';
+      reporter.ReportMessage(diag::msg::kLineTooLong);
+      break;
+    }
+  }
+  line[length] = '\0';
+  return true;
+}
+
+}  // namespace qndx::source

@@ -1,0 +1,221 @@
+#include "source/output_stack.h"
+
+#include <string>
+
+#include "common/text.h"
+#include "diag/messages.h"
+#include "driver/session.h"
+#include "source/file_processor.h"
+#include "source/line_reader.h"
+
+namespace qndx::source {
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string PathOf(const Session& s, std::string_view name) {
+  if (EndsWith(name, ".IND")) return s.config.tempdir + std::string(name);
+  return std::string(name);
+}
+
+std::string_view FillerFor(std::string_view name) {
+  return name.substr(0, 3) == "VAR" && EndsWith(name, ".IND") ? "DB ?" : "NOP";
+}
+
+void Console(Session& s, std::string_view a, std::string_view b = {}) {
+  std::string text(a);
+  text += b;
+  text += "\r\n";
+  s.host.ConsoleWrite(text);
+}
+
+void PushLevel(Session& s, int entry) {
+  OutputStack& o = s.outputs;
+  if (o.level_count < kMaxOutputDepth) {
+    o.levels[o.level_count++] = entry;
+  } else {
+    ++o.excess_levels;
+  }
+}
+
+void WriteForwardLabel(Session& s) {
+  if (s.outputs.pending_forward_label < 0) return;
+  char digits[12];
+  std::string label = s.options.base_name + "_IF";
+  label += FormatDecimal(static_cast<uint32_t>(s.outputs.pending_forward_label), digits);
+  s.emitter.ExpandTemplate(s.options.nasm_directives ? "%1:" : "%1 LABEL", label);
+  s.outputs.pending_forward_label = -1;
+}
+
+}  // namespace
+
+bool OpenIndirect(Session& s, std::string_view raw_name) {
+  if (s.writer.suppressed()) return true;
+  OutputStack& o = s.outputs;
+  std::string name(raw_name);
+  for (char& c : name) c = ToUpper(c);
+
+  if (o.depth() >= kMaxOutputDepth) {
+    s.reporter.ReportText("ERROR: Indirect files nested too deep!");
+    if (o.depth() > 0) s.writer.CloseOutput();
+    PushLevel(s, OutputStack::kFailedLevel);
+    return false;
+  }
+  o.align_filler = FillerFor(name);
+  if (o.depth() > 0) s.writer.CloseOutput();
+
+  size_t entry = 0;
+  while (entry < o.entry_count && o.entries[entry].name != name) ++entry;
+  const bool is_main = o.entry_count == 0;
+  if (entry == o.entry_count && !is_main &&
+      (name.size() > kMaxIndirectNameLength || o.entry_count == kMaxOutputEntries)) {
+    if (name.size() > kMaxIndirectNameLength) {
+      s.reporter.ReportMessage(diag::msg::kTooLongFilename);
+    } else {
+      s.reporter.ReportText("ERROR: Too many indirect files!");
+    }
+    PushLevel(s, OutputStack::kFailedLevel);
+    return false;
+  }
+
+  const std::string path = PathOf(s, name);
+  if (entry < o.entry_count) {
+    OutputEntry& e = o.entries[entry];
+    const bool ok =
+        e.has_content ? s.writer.AppendOutput(path) : s.writer.CreateOutput(path, false);
+    if (!ok) {
+      s.host.ConsoleWrite("Cannot open file to write/append: ");
+      s.reporter.ReportText(name);
+      PushLevel(s, OutputStack::kFailedLevel);
+      return false;
+    }
+    e.has_content = true;
+  } else {
+    OutputEntry& e = o.entries[o.entry_count++];
+    e.name = name;
+    e.has_content = true;
+    if (!s.writer.CreateOutput(path)) {
+      PushLevel(s, OutputStack::kFailedLevel);
+      return false;
+    }
+  }
+  PushLevel(s, static_cast<int>(entry));
+  WriteForwardLabel(s);
+  return true;
+}
+
+bool CloseIndirect(Session& s) {
+  if (s.writer.suppressed()) return true;
+  OutputStack& o = s.outputs;
+  if (o.depth() == 0) {
+    Console(s, "can't do CLOSEF!");
+    return false;
+  }
+  s.writer.CloseOutput();
+  if (o.excess_levels > 0) {
+    --o.excess_levels;
+  } else {
+    --o.level_count;
+  }
+  if (o.excess_levels > 0 || o.level_count == 0) return true;
+  const int entry = o.levels[o.level_count - 1];
+  if (entry == OutputStack::kFailedLevel) return true;
+  const std::string& name = o.entries[static_cast<size_t>(entry)].name;
+  o.align_filler = FillerFor(name);
+  if (!s.writer.AppendOutput(PathOf(s, name))) {
+    Console(s, "Cannot re-open file: ", name);
+    return false;
+  }
+  return true;
+}
+
+bool IncludeText(Session& s, std::string_view name, bool delete_after) {
+  FileState& f = s.file;
+  f.name.line_number = 0;
+  CopyText(name, f.name.file_name, kFileNameCapacity);
+  f.reader.handle = s.host.OpenRead(name);
+  if (f.reader.handle == kNoFile) {
+    std::string text = "Cannot open file: \"";
+    text += name;
+    text += "\"";
+    Console(s, text);
+    s.reporter.CountError();
+    return false;
+  }
+  ResetReader(f.reader);
+  BuildLineTag(s);
+  Console(s, "Including \"", std::string(name) + "\"");
+  const LineCounters counters{&f.name.line_number, &s.source.input_line_count};
+  while (ReadLine(s.host, s.reporter, f.reader, f.line_text, counters)) {
+    const char* line = f.line_text;
+    while (*line == ' ' || *line == '\t') ++line;
+    if (s.settings.line_tagging) {
+      CompleteLineTag(s);
+      s.writer.WriteText(line);
+      s.writer.EndLine(f.name.line_tag);
+    } else {
+      s.writer.EndLine(line);
+    }
+    s.writer.AddOutputLines(-1);
+  }
+  s.host.Close(f.reader.handle);
+  f.reader.handle = kNoFile;
+  if (delete_after) s.host.Delete(name);
+  return true;
+}
+
+void CopyIndirect(Session& s, std::string_view name) {
+  OutputStack& o = s.outputs;
+  for (size_t i = 1; i < o.entry_count; ++i) {
+    OutputEntry& e = o.entries[i];
+    if (!e.has_content) continue;
+    const std::string_view entry_name = e.name;
+    if (entry_name.substr(0, entry_name.find('.')) != name) continue;
+    e.has_content = false;
+    IncludeText(s, PathOf(s, e.name), true);
+    return;
+  }
+}
+
+void MergeIndirect(Session& s) {
+  OutputStack& o = s.outputs;
+  for (int var_files = 0; var_files < 2; ++var_files) {
+    for (size_t i = 1; i < o.entry_count; ++i) {
+      OutputEntry& e = o.entries[i];
+      const bool is_var = e.name.substr(0, 3) == "VAR";
+      if (!e.has_content || is_var != (var_files == 1)) continue;
+      e.has_content = false;
+      IncludeText(s, PathOf(s, e.name), true);
+    }
+  }
+}
+
+void PackIndirect(Session& s) {
+  OutputStack& o = s.outputs;
+  bool var_file = false;
+  for (size_t i = 1; i < o.entry_count; ++i) {
+    OutputEntry& e = o.entries[i];
+    if (!e.has_content) continue;
+    e.has_content = false;
+    if (e.name.substr(0, 4) == "VAR.") {
+      var_file = true;
+      continue;
+    }
+    std::string block = "{";
+    block.append(e.name, 0, e.name.find('.'));
+    s.writer.EndLine(block);
+    IncludeText(s, PathOf(s, e.name), true);
+    s.writer.EndLine("}");
+  }
+  if (var_file) {
+    if (s.options.nasm_directives) s.writer.EndLine("SECTION .bss");
+    s.writer.EndLine("{VAR");
+    IncludeText(s, s.config.tempdir + "VAR.IND", true);
+    s.writer.EndLine("}");
+  }
+}
+
+}  // namespace qndx::source

@@ -1,0 +1,61 @@
+// The stack of output files: the main output at the bottom, indirect files above.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::source {
+
+inline constexpr size_t kMaxOutputEntries = 20;
+inline constexpr size_t kMaxOutputDepth = 66;
+inline constexpr size_t kMaxIndirectNameLength = 13;
+
+struct OutputEntry {
+  std::string name;  // upper case; entry 0 is the main output
+  bool has_content = false;
+};
+
+struct OutputStack {
+  std::array<OutputEntry, kMaxOutputEntries> entries;
+  size_t entry_count = 0;
+  // Entry numbers; kFailedLevel marks a level whose file could not be opened.
+  std::array<int, kMaxOutputDepth> levels{};
+  size_t level_count = 0;
+  // Levels opened beyond kMaxOutputDepth; their output goes nowhere.
+  uint32_t excess_levels = 0;
+  std::string_view align_filler = "NOP";
+  int pending_forward_label = -1;
+
+  static constexpr int kFailedLevel = -1;
+
+  uint32_t depth() const { return static_cast<uint32_t>(level_count) + excess_levels; }
+  void ResetPass() {
+    for (size_t i = 0; i < entry_count; ++i) entries[i] = {};
+    entry_count = 0;
+    level_count = 0;
+    excess_levels = 0;
+    align_filler = "NOP";
+    pending_forward_label = -1;
+  }
+};
+
+// Makes the named file the current output and pushes it. Nothing in pass 1.
+bool OpenIndirect(Session& s, std::string_view name);
+// Pops the current output and makes the one below current again.
+bool CloseIndirect(Session& s);
+// Copies the indirect file whose name before its "." matches into the output.
+void CopyIndirect(Session& s, std::string_view name);
+// Copies every indirect file with content into the current output.
+void MergeIndirect(Session& s);
+// Writes every indirect file with content into a package as blocks.
+void PackIndirect(Session& s);
+// Copies a text file into the current output line by line.
+bool IncludeText(Session& s, std::string_view name, bool delete_after);
+
+}  // namespace qndx::source

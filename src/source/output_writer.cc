@@ -1,0 +1,93 @@
+#include "source/output_writer.h"
+
+#include <cstring>
+#include <string>
+
+namespace qndx::source {
+
+namespace {
+constexpr size_t kTextFlushAt = 3068;
+constexpr size_t kIndentFlushAt = 4012;
+constexpr size_t kLineEndFlushAt = 4092;
+constexpr int kMaxIndent = 60;
+constexpr std::string_view kBlanks =
+    "                                                            ";  // 60
+}  // namespace
+
+void OutputWriter::Append(std::string_view text) {
+  if (used_ + text.size() > kWriteBufferSize) Flush();
+  if (text.size() > kWriteBufferSize) {
+    if (handle_ != kNoFile) host_.Write(handle_, text.data(), text.size());
+    return;
+  }
+  std::memcpy(buffer_ + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
+void OutputWriter::Indent() {
+  if (indent_width_ >= 1 && indent_width_ <= kMaxIndent) {
+    if (used_ >= kIndentFlushAt) Flush();
+    Append(kBlanks.substr(0, static_cast<size_t>(indent_width_)));
+  }
+  at_line_start_ = false;
+}
+
+void OutputWriter::WriteTextAlways(std::string_view text) {
+  if (text.empty()) return;
+  if (at_line_start_) Indent();
+  if (used_ >= kTextFlushAt) Flush();
+  Append(text);
+}
+
+void OutputWriter::EndLineAlways(std::string_view text) {
+  if (!text.empty()) {
+    if (at_line_start_) Indent();
+    ++output_line_count_;
+    if (used_ >= kTextFlushAt) Flush();
+    Append(text);
+  } else {
+    ++output_line_count_;
+    if (used_ >= kLineEndFlushAt) Flush();
+  }
+  Append("\r\n");
+  at_line_start_ = true;
+}
+
+void OutputWriter::WriteRawLine(std::string_view text) {
+  ++output_line_count_;
+  if (used_ >= kTextFlushAt) Flush();
+  Append(text);
+  Append("\r\n");
+  at_line_start_ = true;
+}
+
+void OutputWriter::Flush() {
+  if (used_ != 0 && handle_ != kNoFile) host_.Write(handle_, buffer_, used_);
+  used_ = 0;
+}
+
+bool OutputWriter::CreateOutput(std::string_view name, bool announce_failure) {
+  used_ = 0;
+  handle_ = host_.Create(name);
+  if (handle_ == kNoFile && announce_failure) {
+    std::string message = "Cannot create file: ";
+    message += name;
+    message += "\r\n";
+    host_.ConsoleWrite(message);
+  }
+  return handle_ != kNoFile;
+}
+
+bool OutputWriter::AppendOutput(std::string_view name) {
+  used_ = 0;
+  handle_ = host_.OpenAppend(name);
+  return handle_ != kNoFile;
+}
+
+void OutputWriter::CloseOutput() {
+  Flush();
+  if (handle_ != kNoFile) host_.Close(handle_);
+  handle_ = kNoFile;
+}
+
+}  // namespace qndx::source

@@ -1,0 +1,66 @@
+// Buffered writer for every output file of the compiler.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/host.h"
+
+namespace qndx::source {
+
+inline constexpr size_t kWriteBufferSize = 4096;
+
+class OutputWriter {
+ public:
+  explicit OutputWriter(Host& host) : host_(host) {}
+
+  // Translated output: nothing at all while output is suppressed.
+  void WriteText(std::string_view text) {
+    if (!suppressed_) WriteTextAlways(text);
+  }
+  void EndLine(std::string_view text) {
+    if (!suppressed_) EndLineAlways(text);
+  }
+  void WriteTextAlways(std::string_view text);
+  void EndLineAlways(std::string_view text);
+  // Writes a line without indentation (intermediate-file lines).
+  void WriteRawLine(std::string_view text);
+
+  void Flush();
+  // Creates (truncates) the file and makes it the current output; a failure
+  // is announced on the console unless told otherwise.
+  bool CreateOutput(std::string_view name, bool announce_failure = true);
+  // Opens an existing file at its end as the current output.
+  bool AppendOutput(std::string_view name);
+  void CloseOutput();
+
+  void ResetPass() {
+    at_line_start_ = false;
+    indent_width_ = 0;
+    output_line_count_ = 0;
+  }
+
+  bool suppressed() const { return suppressed_; }
+  void set_suppressed(bool on) { suppressed_ = on; }
+  int indent_width() const { return indent_width_; }
+  void set_indent_width(int width) { indent_width_ = width; }
+  bool at_line_start() const { return at_line_start_; }
+  uint32_t output_line_count() const { return output_line_count_; }
+  void AddOutputLines(int32_t n) { output_line_count_ += static_cast<uint32_t>(n); }
+  FileHandle handle() const { return handle_; }
+
+ private:
+  void Append(std::string_view text);
+  void Indent();
+
+  Host& host_;
+  char buffer_[kWriteBufferSize];
+  size_t used_ = 0;
+  FileHandle handle_ = kNoFile;
+  bool suppressed_ = false;
+  bool at_line_start_ = false;
+  int indent_width_ = 0;
+  uint32_t output_line_count_ = 0;
+};
+
+}  // namespace qndx::source

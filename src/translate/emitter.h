@@ -1,0 +1,44 @@
+// Template expansion and the emission of finished output lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "source/output_writer.h"
+
+namespace qndx::translate {
+
+enum class TargetMode : uint8_t { kRealMode = 0, kPmode = 1, kPmodeW = 2 };
+
+inline constexpr std::string_view kDosCallReal = "Int 21h";
+inline constexpr std::string_view kDosCallPmode = "Mov AL,21h\r\nInt 33h";
+inline constexpr std::string_view kDosCallAntiDebug = "Int 3";
+
+struct TargetSettings {
+  TargetMode target_mode = TargetMode::kRealMode;
+  std::string_view dos_call_text = kDosCallReal;
+};
+
+class Emitter {
+ public:
+  // line_tag points at the file processor's tag, which lives as long as the session.
+  Emitter(source::OutputWriter& writer, const TargetSettings& target, const char* line_tag)
+      : writer_(writer), target_(target), line_tag_(line_tag) {
+    buffer_.reserve(1024);
+  }
+
+  // Expands a template with up to three operand texts into output lines.
+  void ExpandTemplate(std::string_view tmpl, std::string_view op1 = {}, std::string_view op2 = {},
+                      std::string_view op3 = {});
+  // Writes text as the rest of the current output line and ends it with the tag.
+  void EmitLine(std::string_view text);
+
+ private:
+  source::OutputWriter& writer_;
+  const TargetSettings& target_;
+  const char* line_tag_;
+  std::string buffer_;
+};
+
+}  // namespace qndx::translate
