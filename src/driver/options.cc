@@ -76,6 +76,15 @@ void Option(Session& s, std::string_view text, CommandLine& command_line) {
   }
 }
 
+// An absolute host path ("/dir/file") is a file name, not an option: an
+// option has no "/" after its first character, except in an "=" value.
+bool IsOption(std::string_view arg) {
+  if (arg.empty() || arg[0] != '/') return false;
+  const std::string_view head = arg.substr(
+      1, arg.find('=') == std::string_view::npos ? std::string_view::npos : arg.find('=') - 1);
+  return head.find('/') == std::string_view::npos;
+}
+
 }  // namespace
 
 CommandLine ReadOptions(Session& s, const std::vector<std::string>& args) {
@@ -83,7 +92,7 @@ CommandLine ReadOptions(Session& s, const std::vector<std::string>& args) {
   size_t i = 0;
   for (; i < args.size(); ++i) {
     if (args[i].empty()) continue;
-    if (args[i][0] != '/') break;
+    if (!IsOption(args[i])) break;
     Option(s, std::string_view(args[i]).substr(1), command_line);
     if (command_line.info_requested) return command_line;
   }

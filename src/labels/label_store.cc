@@ -411,7 +411,7 @@ int32_t LabelStore::ReadNumericValue(uint8_t type, uint16_t block_offset) {
       if ((size == 4 || size == 8 || size == 10) && block.size() > size) {
         return FloatToInt32(block.substr(1), size);
       }
-      if (!block.empty()) reporter_.ReportMessage(diag::msg::kInvalidFloatSize);
+      reporter_.ReportMessage(diag::msg::kInvalidFloatSize);
       break;
     case kTypeText:
       return 1;

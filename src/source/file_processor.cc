@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "source/directives.h"
 #include "source/line_reader.h"
 #include "source/output_stack.h"
 #include "translate/dispatcher.h"
@@ -324,6 +325,7 @@ LineResult ProcessLine(Session& s) {
     return LineResult::kNext;
   }
   if (HasUsageMark(line)) WriteUsageMarkLabel(s);
+  if (IncludeDirectives(s)) return LineResult::kNext;
   BracesAndStatements(s);
   return LineResult::kNext;
 }

@@ -1,0 +1,197 @@
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/memory_host.h"
+
+namespace qndx {
+namespace {
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() {
+    host.SetProgramPath("/opt/qndx/bin/qndx");
+    host.SetCurrentDirectory("/work");
+  }
+  int Run(std::vector<std::string> args) { return RunCompiler(host, args); }
+  std::string File(std::string_view name) { return host.FileContent(name).value_or("<none>"); }
+  bool Said(std::string_view text) { return host.console().find(text) != std::string::npos; }
+
+  MemoryHost host;
+};
+
+TEST_F(DriverTest, SinglePassConsoleAndOutput) {
+  host.AddFile("PROG.QX3", "Mov AX,1 ; load\r\n  Inc BX\r\n");
+  host.SetTime(100);
+  EXPECT_EQ(Run({"prog"}), 0);
+  EXPECT_EQ(host.console(),
+            "\r\n\nQUONDRAX Compiler v3.0a15  build #0366\r\n"
+            "/opt/qndx/bin/QUONDRAX.CFG\r\n"
+            "WARNING: Configfile not found!\r\n"
+            "*************************** PASS-2 ***********************************\r\n"
+            "Creating file \"PROG.ASM\"\r\n"
+            "Processing \"PROG.QX3\"\r\n"
+            "Total time: 0:0.00\r\n"
+            "Input: 2  Output: 2 lines.   Labels: 0 (0 of 32768 bytes)\r\n"
+            "Errors: 0   Warnings: 0\r\n");
+  EXPECT_EQ(File("PROG.ASM"), "Mov AX,1;[PROG.QX3#1]\r\nInc BX;[PROG.QX3#2]\r\n");
+}
+
+TEST_F(DriverTest, DefaultNames) {
+  EXPECT_EQ(Run({}), 2);  // TESZT.QX3 cannot be opened: one error
+  EXPECT_TRUE(Said("Creating file \"TESZT.ASM\"\r\nCannot open file: \"TESZT.QX3\"\r\n"));
+  EXPECT_EQ(File("TESZT.ASM"), "");
+
+  host.AddFile("A.X", "nop\r\n");
+  EXPECT_EQ(Run({"a.x", "/NASM", "err"}), 0);  // an option after the source is a file name
+  EXPECT_EQ(File("/NASM.ASM"), "nop;[A.X#1]\r\n");
+  EXPECT_EQ(File("ERR"), "");
+}
+
+TEST_F(DriverTest, Options) {
+  host.AddFile("P.QX3", "nop\r\n");
+  struct Case {
+    std::vector<std::string> options;
+    const char* said;
+  } cases[] = {
+      {{"/nasm"}, "Illegal option: nasm\r\n"},
+      {{"/X"}, "Illegal option: X\r\n"},
+      {{"/LMS=64"}, "(0 of 65280 bytes)"},
+      {{"/LMS=20H"}, "(0 of 32768 bytes)"},
+      {{"/LMS=1"}, "(0 of 1024 bytes)"},
+      {{"/LMS=0"}, "Illegal value in /LMS=n option\r\n"},
+      {{"/LMS=65"}, "Illegal value in /LMS=n option\r\n"},
+      {{"/LMS=x"}, "Illegal value in /LMS=n option\r\n"},
+      {{"/LDMP=NONE.DAT"}, "ERROR: Cannot open labeldump (/LDMP=filename)\r\n"},
+      {{"/2"}, "PASS-1"},
+      {{"/2", "/1"}, "Errors: 0"},
+  };
+  for (const Case& c : cases) {
+    host.ClearConsole();
+    std::vector<std::string> args = c.options;
+    args.push_back("P");
+    Run(args);
+    EXPECT_TRUE(Said(c.said)) << c.options[0] << "\n" << host.console();
+  }
+  host.ClearConsole();
+  Run({"/2", "/1", "P"});
+  EXPECT_FALSE(Said("PASS-1"));
+}
+
+TEST_F(DriverTest, InfoReportEndsTheRun) {
+  EXPECT_EQ(Run({"/LMS=2", "/INFOX", "/LMS=3", "P"}), 0);
+  EXPECT_TRUE(
+      Said("----------------------- Compiler info ----------------------------\r\n"
+           "Memory:\r\n  Code: 41775\r\n  Data: 60271\r\n"));
+  EXPECT_TRUE(
+      Said("\r\nMemory limits:\r\nREAD_buffer=2048\r\nWRITE_buffer=4096\r\n"
+           "FUNCTABL=8192\r\nLABELS=2048\r\n\r\nLength limits:\r\nSORMAXSIZE=512\r\n"
+           "LABEL_MAXSIZE=128\r\n\r\nNest limits:\r\nMAX_IF=64\r\nMAX_UNTIL=32\r\n"
+           "MAX_WHILE=32\r\nMAX_FOR=10\r\nMAX_CASE=16\r\n"));
+  EXPECT_FALSE(Said("PASS-2"));
+}
+
+TEST_F(DriverTest, PackageCompileNames) {
+  host.AddFile("SRC/PROG.INC", "x \xAE y\r\n");
+  EXPECT_EQ(Run({"/QXO", "src\\prog"}), 0);
+  EXPECT_EQ(File("SRC\\PROG.QXO"), ".ASM\r\nPROG_SEU1:\r\nx \xAE y;[PROG.INC#1]\r\n.QDX\r\n");
+}
+
+TEST_F(DriverTest, TwoPasses) {
+  host.AddFile("P.QX3", "a\r\nINCLUDE sub.inc\r\nb\r\n");
+  host.AddFile("SUB.INC", "s1\r\ns2\r\n");
+  host.SetTime(1000);
+  EXPECT_EQ(Run({"/2", "P"}), 0);
+  EXPECT_EQ(File("QNDX$OBJ.QX2"),
+            ".OPEN 0 P.QX3\r\na\r\nINCLUDE sub.inc\r\n.OPEN 0 SUB.INC\r\ns1\r\ns2\r\n.CLOSE\r\n"
+            "b\r\n.CLOSE\r\n.PACKAGE OFF\r\n");
+  EXPECT_EQ(File("P.ASM"), "a;[P.QX3#1]\r\ns1;[SUB.INC#1]\r\ns2;[SUB.INC#2]\r\nb;[P.QX3#3]\r\n");
+  EXPECT_TRUE(
+      Said("*************************** PASS-1 ***********************************\r\n"
+           "Processing \"P.QX3\"\r\n   Processing \"SUB.INC\"\r\n"));
+  EXPECT_TRUE(Said("Total time: 0:0.00  Pass1: 0:0.00  Pass2: 0:0.00\r\n"));
+  // 5 source lines, 2 .CLOSE markers and .PACKAGE OFF.
+  EXPECT_TRUE(Said("Input: 8  Output: 4 lines."));
+}
+
+TEST_F(DriverTest, ExitCodesAndErrorFile) {
+  host.AddFile("W.QX3", ".OUTWarning: careful\r\n");
+  EXPECT_EQ(Run({"W", "W.ASM", "W.ERR"}), 1);
+  EXPECT_EQ(File("W.ERR"), "Warning: careful;[W.QX3#1]\r\n");
+
+  host.AddFile("E.QX3", ".OUTWarning\r\nnop */\r\n.OUTWarning\r\n");
+  EXPECT_EQ(Run({"E", "E.ASM", "E.ERR"}), 2);
+  EXPECT_TRUE(Said("Errors: 1   Warnings: 2\r\n"));
+  EXPECT_EQ(File("E.ERR"),
+            "Warning;[E.QX3#1]\r\nError: Found */ without beginning /* !;[E.QX3#2]\r\n"
+            "Warning;[E.QX3#3]\r\n");
+}
+
+TEST_F(DriverTest, TwoPassCountsComeFromTheLastPass) {
+  host.AddFile("E.QX3", "nop */\r\n");
+  EXPECT_EQ(Run({"/2", "E"}), 2);
+  const std::string& c = host.console();
+  const size_t first = c.find("Found */");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(c.find("Found */", first + 1), std::string::npos);
+  EXPECT_TRUE(Said("Errors: 1   Warnings: 0"));
+}
+
+TEST_F(DriverTest, SelfIncludeRunsOutOfVirtualStack) {
+  host.AddFile("SELF.QX3", "INCLUDE SELF.QX3\r\n");
+  EXPECT_EQ(Run({"SELF"}), 2);
+  EXPECT_TRUE(
+      Said("FATAL Error: Out of virtual stack!  ;[SELF.QX3#1]\r\n"
+           "**** Program aborted ****\r\n"));
+  EXPECT_FALSE(Said("Total time"));
+}
+
+TEST_F(DriverTest, Braces) {
+  host.AddFile("B.QX3", "Mov AX,1 {DATA X DB 1} Inc AX\r\n{DATA\r\nY DB 2\r\n}\r\nnop\r\n");
+  EXPECT_EQ(Run({"B"}), 0);
+  EXPECT_EQ(File("B.ASM"),
+            "Mov AX,1;[B.QX3#1]\r\nInc AX;[B.QX3#1]\r\nnop;[B.QX3#5]\r\n"
+            "X DB 1;[B.QX3#1];[DATA.IND#1]\r\nY DB 2;[B.QX3#3];[DATA.IND#2]\r\n");
+  EXPECT_EQ(host.FileContent("DATA.IND"), std::nullopt);  // merged and deleted
+}
+
+TEST_F(DriverTest, UnbalancedBraces) {
+  host.AddFile("U.QX3", "}\r\n");
+  EXPECT_EQ(Run({"U"}), 2);
+  EXPECT_TRUE(Said("FATAL ERROR: too many } found!\r\n"));
+
+  host.ClearConsole();
+  host.AddFile("O.QX3", "{A\r\n{B\r\nx\r\n");
+  EXPECT_EQ(Run({"O"}), 0);
+  EXPECT_TRUE(Said("ERROR: unclosed INDIRECT found!\r\nERROR: unclosed INDIRECT found!\r\n"));
+  // The empty A.IND still delivers one (empty) line.
+  EXPECT_EQ(File("O.ASM"), ";[A.IND#1]\r\nx;[O.QX3#3];[B.IND#1]\r\n");
+}
+
+TEST_F(DriverTest, UnclosedComment) {
+  host.AddFile("C.QX3", "a /* b\r\n");
+  EXPECT_EQ(Run({"C"}), 0);
+  EXPECT_TRUE(Said("WARNING! Unclosed C-style comment found!\r\n"));
+}
+
+}  // namespace
+}  // namespace qndx
+
+namespace qndx {
+namespace {
+
+TEST_F(DriverTest, HostPathsAndSourceProtection) {
+  host.AddFile("/src/A.QX3", "nop\r\n");
+  EXPECT_EQ(Run({"/2", "/src/a.qx3", "/src/a.out"}), 0);
+  EXPECT_EQ(File("/SRC/A.OUT"), "nop;[A.QX3#1]\r\n");
+
+  host.AddFile("B.ASM", "keep\r\n");
+  EXPECT_EQ(Run({"b.asm"}), 2);
+  EXPECT_EQ(File("B.ASM"), "keep\r\n");
+}
+
+}  // namespace
+}  // namespace qndx

@@ -1,0 +1,76 @@
+#include "source/output_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/memory_host.h"
+
+namespace qndx::source {
+namespace {
+
+class OutputWriterTest : public ::testing::Test {
+ protected:
+  std::string Finish() {
+    writer.CloseOutput();
+    return host.FileContent("OUT.ASM").value_or("<missing>");
+  }
+  MemoryHost host;
+  OutputWriter writer{host};
+};
+
+TEST_F(OutputWriterTest, IndentsEachLineAndCounts) {
+  ASSERT_TRUE(writer.CreateOutput("OUT.ASM"));
+  writer.EndLine("first");  // no indentation at the start of a pass
+  writer.set_indent_width(4);
+  writer.WriteText("Mov ");
+  writer.EndLine("AX,1");
+  writer.EndLine("");
+  writer.EndLine(";tag");
+  EXPECT_EQ(writer.output_line_count(), 4u);
+  EXPECT_EQ(Finish(), "first\r\n    Mov AX,1\r\n\r\n    ;tag\r\n");
+}
+
+TEST_F(OutputWriterTest, IndentOutsideRangeIsIgnored) {
+  ASSERT_TRUE(writer.CreateOutput("OUT.ASM"));
+  writer.EndLine("a");
+  for (int width : {61, -1, 60}) {
+    writer.set_indent_width(width);
+    writer.EndLine("x");
+  }
+  EXPECT_EQ(Finish(), "a\r\nx\r\nx\r\n" + std::string(60, ' ') + "x\r\n");
+}
+
+TEST_F(OutputWriterTest, SuppressedWritesNothingButAlwaysFormsDo) {
+  ASSERT_TRUE(writer.CreateOutput("OUT.ASM"));
+  writer.set_suppressed(true);
+  writer.WriteText("hidden");
+  writer.EndLine("hidden");
+  EXPECT_EQ(writer.output_line_count(), 0u);
+  writer.EndLineAlways("kept");
+  EXPECT_EQ(Finish(), "kept\r\n");
+}
+
+TEST_F(OutputWriterTest, LargeOutputSurvivesFlushes) {
+  ASSERT_TRUE(writer.CreateOutput("OUT.ASM"));
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "line " + std::to_string(i);
+    writer.EndLine(line);
+    expected += line + "\r\n";
+  }
+  writer.EndLine(std::string(5000, 'z'));
+  expected += std::string(5000, 'z') + "\r\n";
+  EXPECT_EQ(Finish(), expected);
+}
+
+TEST_F(OutputWriterTest, CreateFailureIsAnnounced) {
+  host.FailOpen("BAD.ASM");
+  EXPECT_FALSE(writer.CreateOutput("BAD.ASM"));
+  EXPECT_EQ(host.console(), "Cannot create file: BAD.ASM\r\n");
+  writer.EndLine("goes nowhere");
+  writer.CloseOutput();
+}
+
+}  // namespace
+}  // namespace qndx::source
