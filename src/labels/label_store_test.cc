@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -268,6 +269,9 @@ TEST_F(LabelStoreTest, ReadFloatValues) {
       // 80-bit extended: -2.5 and 1e9.
       {"\x0A\x00\x00\x00\x00\x00\x00\x00\xA0\x00\xC0"s, -2},
       {"\x0A\x00\x00\x00\x00\x00\x28\x6B\xEE\x1C\x40"s, 1000000000},
+      // An unnormal (exponent set, integer bit clear) is an invalid operand.
+      {"\x0A\x00\x00\x00\x00\x00\x00\x00\x60\x00\x40"s, INT32_MIN},
+      {single(std::numeric_limits<float>::infinity()), INT32_MIN},
   };
   for (const auto& c : cases) {
     const std::optional<uint16_t> offset = store.AppendBytes(c.block);
@@ -331,6 +335,17 @@ TEST_F(LabelStoreTest, UsedProcedureTakesDefiningPackage) {
   EXPECT_EQ(store.FindLabel("P", 3)->type, kTypeProcDefined);
   EXPECT_FALSE(store.FindLabel("P", 2));
   EXPECT_EQ(store.label_count(), 1u);
+}
+
+// Two global records of one name: a call from package 2 creates a record of
+// its own, which the definition outside packages then takes over.
+TEST_F(LabelStoreTest, FallbackIsTheOldestGlobalRecord) {
+  store.DefineLabel("X", kTypeCodeLabel, kNoOffset, 0);
+  EXPECT_EQ(store.DefineLabel("X", kTypeProcUsed, kNoOffset, 2), DefineResult::kCreated);
+  EXPECT_EQ(store.DefineLabel("X", kTypeProcDefined, kNoOffset, 0), DefineResult::kUpdated);
+  EXPECT_EQ(store.label_count(), 2u);
+  EXPECT_EQ(TypeOf("X", 0), kTypeProcDefined);
+  EXPECT_EQ(TypeOf("X", 5), kTypeCodeLabel);
 }
 
 TEST_F(LabelStoreTest, MacrosAndLabelsAreSeparate) {

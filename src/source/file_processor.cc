@@ -242,6 +242,28 @@ void WriteUsageMarkLabel(Session& s) {
   s.source.usage_mark = true;
 }
 
+// Appends the line to the macro body being recorded, or ends the body at ENDM.
+void RecordMacroLine(Session& s, std::string_view upper) {
+  SourceRunState& r = s.source;
+  if (upper == "ENDM") {
+    s.labels.CommitUsedLength(static_cast<uint16_t>(r.macro_store_pos + 1));
+    r.macro_recording = MacroRecording::kOff;
+    return;
+  }
+  std::string text;
+  if (r.macro_recording == MacroRecording::kHasLines) text = "%.";
+  text += s.file.line_text;
+  text += '\0';
+  if (r.macro_store_pos + text.size() > 0xFFFF ||
+      !s.labels.WriteBytes(static_cast<uint16_t>(r.macro_store_pos), text)) {
+    s.reporter.ReportMessage(diag::msg::kTooManyLabels);
+    r.macro_recording = MacroRecording::kOff;
+    return;
+  }
+  r.macro_store_pos += static_cast<uint32_t>(text.size() - 1);
+  r.macro_recording = MacroRecording::kHasLines;
+}
+
 // Handles a marker line of the intermediate file. Returns true for ".CLOSE".
 bool OpenMarker(Session& s, std::string_view line) {
   FileState& f = s.file;
@@ -312,6 +334,10 @@ LineResult ProcessLine(Session& s) {
   }
   if (StartsWith(upper, ".COMMENT")) f.name.comment_block = true;
   if (f.name.comment_block) return LineResult::kNext;
+  if (s.source.macro_recording != MacroRecording::kOff) {
+    RecordMacroLine(s, upper);
+    return LineResult::kNext;
+  }
   if (upper == ".QDX" || upper == ".QDX ON") {
     f.name.translate_mode = true;
     return LineResult::kNext;

@@ -1,0 +1,121 @@
+#include "source/file_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/memory_host.h"
+#include "driver/session.h"
+#include "source/output_stack.h"
+
+namespace qndx::source {
+namespace {
+
+// Compiles text as P.QX3 in a single pass and returns the output file.
+class FileProcessorTest : public ::testing::Test {
+ protected:
+  FileProcessorTest() { s.labels.InitLabelStore(32768); }
+  std::string Compile(std::string_view text) {
+    host.AddFile("P.QX3", text);
+    OpenIndirect(s, "P.ASM");
+    ProcessSourceFile(s, "P.QX3", false);
+    CloseIndirect(s);
+    return host.FileContent("P.ASM").value_or("<none>");
+  }
+  MemoryHost host;
+  Session s{host};
+};
+
+TEST_F(FileProcessorTest, Comments) {
+  struct Case {
+    const char* in;
+    const char* out;
+    bool keep_comments;
+  } cases[] = {
+      {"Mov AX,1 ; load\r\n", "Mov AX,1;[P.QX3#1]\r\n", false},
+      {"Mov AX,1 ; load\r\n", "Mov AX,1; load;[P.QX3#1]\r\n", true},
+      {"Mov AX,1 /* load */\r\n", "Mov AX,1; / load ;[P.QX3#1]\r\n", false},
+      {"Mov AX,1 /* set */ Inc AX\r\n", "Mov AX,1 Inc AX; / set ;[P.QX3#1]\r\n", false},
+      {"/* a /* b */ c */ nop\r\n", "nop; / a ; / b  c ;[P.QX3#1]\r\n", false},
+      // A quote inside a comment hides its end.
+      {"Inc AX /* don't */\r\nnop\r\n", "Inc AX; / don't */;[P.QX3#1]\r\n", false},
+      // The ";" comment is cut first.
+      {"Mov AX,1 ; x /* y\r\nnop\r\n", "Mov AX,1;[P.QX3#1]\r\nnop;[P.QX3#2]\r\n", false},
+      {"/* a ; b */ Mov AX,1\r\nc */ nop\r\n", "nop; c ;[P.QX3#2]\r\n", false},
+      {"; only\r\n", "", false},
+      {"; only\r\n", "; only;[P.QX3#1]\r\n", true},
+      {"db ';' ; x\r\n", "db ';';[P.QX3#1]\r\n", false},
+  };
+  for (const Case& c : cases) {
+    MemoryHost fresh;
+    Session session(fresh);
+    session.settings.drop_comments = !c.keep_comments;
+    fresh.AddFile("P.QX3", c.in);
+    OpenIndirect(session, "P.ASM");
+    ProcessSourceFile(session, "P.QX3", false);
+    CloseIndirect(session);
+    EXPECT_EQ(fresh.FileContent("P.ASM"), c.out) << c.in;
+  }
+}
+
+TEST_F(FileProcessorTest, StrayCommentEndIsAnError) {
+  EXPECT_EQ(Compile("nop */ x\r\n"), "nop x;[P.QX3#1]\r\n");
+  EXPECT_EQ(s.reporter.error_count(), 1u);
+}
+
+TEST_F(FileProcessorTest, ModeLinesAndCommentBlocks) {
+  EXPECT_EQ(Compile(".asm\r\n  a  b ; c\r\n.Qdx on\r\n.COMMENTS\r\nhidden\r\n.ENDCOMMENT\r\nd\r\n"
+                    ".QDX OFF\r\ne\r\n"),
+            "a b;[P.QX3#2]\r\nd;[P.QX3#7]\r\ne;[P.QX3#9]\r\n");
+}
+
+TEST_F(FileProcessorTest, EmptyLinesAndIndent) {
+  s.settings.keep_empty_lines = true;
+  s.settings.pretty_indent = true;
+  EXPECT_EQ(Compile("a\r\n\r\n   b\r\n"), "a;[P.QX3#1]\r\n;[P.QX3#2]\r\n      b;[P.QX3#3]\r\n");
+}
+
+TEST_F(FileProcessorTest, LineTaggingOffAndSourceEcho) {
+  s.settings.line_tagging = false;
+  s.settings.source_echo = true;
+  EXPECT_EQ(Compile("Mov AX,1\r\n"), ";$ Mov AX,1\r\nMov AX,1\r\n");
+}
+
+TEST_F(FileProcessorTest, UsageMarkLabels) {
+  EXPECT_EQ(
+      Compile("a \xAE\r\n'\xAE'\r\nb \xAE\r\n"),
+      "QXC_SEU1:\r\na \xAE;[P.QX3#1]\r\n'\xAE';[P.QX3#2]\r\nQXC_SEU2:\r\nb \xAE;[P.QX3#3]\r\n");
+}
+
+TEST_F(FileProcessorTest, IncludeResolution) {
+  host.AddFile("LIB/B.INC", "INCLUDE A.INC\r\n");
+  host.AddFile("INC/LIB/A.INC", "found\r\n");
+  s.source.lib_dir_list = {"NONE\\", "INC\\"};
+  EXPECT_EQ(Compile("INCLUDE lib\\b.inc\r\n"), "found;[A.INC#1]\r\n");
+  EXPECT_NE(host.console().find("      Processing \"INC\\LIB\\A.INC\""), std::string::npos);
+  EXPECT_EQ(s.vstack.used(), 0u);
+}
+
+TEST_F(FileProcessorTest, PackageFileLines) {
+  host.AddFile("PK.QXO",
+               ".ASM\r\n raw ; kept\r\n.QDX\r\n.COMPPROC X ; c\r\n{DATA\r\nd\r\n}\r\nother\r\n");
+  EXPECT_EQ(Compile("INCLUDE PK.QXO\r\n"), " raw ; kept\r\nother\r\n");
+  EXPECT_EQ(host.FileContent("DATA.IND"), "d\r\n");
+}
+
+TEST_F(FileProcessorTest, MacroBodyRecording) {
+  const uint16_t start = s.labels.used_length();
+  s.source.macro_recording = MacroRecording::kStarted;
+  s.source.macro_store_pos = start;
+  EXPECT_EQ(Compile("Mov AX,%1 ; c\r\n\r\nInc AX\r\nendm\r\nnop\r\n"), "nop;[P.QX3#5]\r\n");
+  EXPECT_EQ(s.labels.UsedBytesFrom(start), std::string_view("Mov AX,%1%.Inc AX\0", 18));
+}
+
+TEST_F(FileProcessorTest, OutLinesReportTheirText) {
+  EXPECT_EQ(Compile(".OUTERROR: stop\r\n.OUT note\r\n"), "");
+  EXPECT_EQ(s.reporter.error_count(), 1u);
+  EXPECT_NE(host.console().find(" note  ;[P.QX3#2]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qndx::source
