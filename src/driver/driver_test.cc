@@ -195,3 +195,38 @@ TEST_F(DriverTest, HostPathsAndSourceProtection) {
 
 }  // namespace
 }  // namespace qndx
+
+namespace qndx {
+namespace {
+
+// Hostile inputs end with a diagnostic at most, never a crash or a hang.
+TEST_F(DriverTest, HostileInputs) {
+  std::string garbage;
+  uint32_t x = 12345;
+  for (int i = 0; i < 100000; ++i) {
+    x = x * 1103515245u + 12345u;
+    garbage += static_cast<char>(x >> 24);
+  }
+  std::string nested_braces;
+  for (int i = 0; i < 200; ++i) nested_braces += "{F" + std::to_string(i % 30) + " ";
+  const std::string inputs[] = {
+      garbage,
+      std::string(100000, 'x'),
+      std::string(5000, '\0') + "\r\n" + std::string(600, '\n'),
+      std::string(3000, '\\') + "\r\\\r\\\r",
+      "/*" + std::string(1000, '/') + "*\r\n" + std::string(2000, '\'') + "\r\n",
+      nested_braces + "\r\n" + std::string(300, '}') + "\r\n",
+      "INCLUDE " + std::string(400, 'A') + "\r\nINCLUDE ,,\r\nINCLUDE A B C\r\n",
+  };
+  for (const std::string& input : inputs) {
+    for (const char* passes : {"/1", "/2"}) {
+      host.AddFile("H.QX3", input);
+      const int code = Run({passes, "H", "H.ASM", "H.ERR"});
+      EXPECT_TRUE(code == 0 || code == 1 || code == 2) << code;
+      host.ClearConsole();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qndx
