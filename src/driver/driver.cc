@@ -92,6 +92,7 @@ void RunPass1(Session& s) {
   s.writer.WriteRawLine(".PACKAGE OFF");
   if (!s.options.package_compile) IncludeList(s, s.uses_list, true);
   s.writer.CloseOutput();
+  s.pass_counters[0] = GeneratedLabelCounters(s);
 }
 
 void CheckOutputStack(Session& s) {
@@ -148,6 +149,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
     source::PackIndirect(s);
   }
 
+  s.pass_counters[1] = GeneratedLabelCounters(s);
   times.end = s.host.TimeOfDay();
   if (s.reporter.error_file() != kNoFile) {
     s.host.Close(s.reporter.error_file());
@@ -180,20 +182,31 @@ int ExitCode(const Session& s) {
 
 }  // namespace
 
+LabelCounters GeneratedLabelCounters(const Session& s) {
+  LabelCounters c;
+  c.usage_marks = s.source.usage_mark_counter;
+  return c;
+}
+
 void ResetPass(Session& s) {
   s.source.ResetPass();
   s.writer.ResetPass();
   s.reporter.ResetCounts();
   s.outputs.ResetPass();
   s.statement.skip_mode = false;
+  s.labels.SetPassInfo(s.options.pass_count, static_cast<uint16_t>(s.source.pass_number));
   s.statement.post_statement.clear();
 }
 
 int RunCompiler(Host& host, const std::vector<std::string>& args) {
   Session s(host);
+  return RunCompiler(s, args);
+}
+
+int RunCompiler(Session& s, const std::vector<std::string>& args) {
   try {
     s.host.ConsoleWrite("\r\n\nQUONDRAX Compiler v3.0a15  build #0366\r\n");
-    s.free_memory_at_start_kb = host.FreeMemoryKb();
+    s.free_memory_at_start_kb = s.host.FreeMemoryKb();
     ReadConfiguration(s);
     SplitLibDirs(s);
     s.intermediate_path = s.config.tempdir + "QNDX$OBJ.QX2";

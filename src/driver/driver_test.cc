@@ -117,6 +117,20 @@ TEST_F(DriverTest, TwoPasses) {
   EXPECT_TRUE(Said("Input: 8  Output: 4 lines."));
 }
 
+TEST_F(DriverTest, TwoPassesReadBackTheSameLines) {
+  // A first line that begins with "\\" joins nothing, in either pass.
+  host.AddFile("J.QX3", "\\x \xAE\r\na,\r\n\\b\r\n");
+  EXPECT_EQ(Run({"/2", "J"}), 0);
+  // Source lines that look like markers are source lines in both passes.
+  host.AddFile("M.QX3", ".CLOSE\r\n.OPEN 0 X\r\n\x01y\r\nz\r\n");
+  EXPECT_EQ(Run({"/2", "M"}), 0);
+  EXPECT_EQ(File("M.ASM"),
+            ".CLOSE;[M.QX3#1]\r\n.OPEN 0 X;[M.QX3#2]\r\n\x01y;[M.QX3#3]\r\nz;[M.QX3#4]\r\n");
+
+  // Pass 2 numbers the joined line as the one line it is in the intermediate file.
+  EXPECT_EQ(File("J.ASM"), "QXC_SEU1:\r\n\\x \xAE;[J.QX3#1]\r\na,b;[J.QX3#2]\r\n");
+}
+
 TEST_F(DriverTest, ExitCodesAndErrorFile) {
   host.AddFile("W.QX3", ".OUTWarning: careful\r\n");
   EXPECT_EQ(Run({"W", "W.ASM", "W.ERR"}), 1);
@@ -174,6 +188,13 @@ TEST_F(DriverTest, UnbalancedBraces) {
 TEST_F(DriverTest, UnclosedComment) {
   host.AddFile("C.QX3", "a /* b\r\n");
   EXPECT_EQ(Run({"C"}), 0);
+  EXPECT_TRUE(Said("WARNING! Unclosed C-style comment found!\r\n"));
+
+  // Pass 2 starts outside any comment, whatever pass 1 ended in.
+  host.ClearConsole();
+  host.AddFile("C.QX3", "x \xAE\r\na /* b\r\n");
+  EXPECT_EQ(Run({"/2", "C"}), 0);
+  EXPECT_EQ(File("C.ASM"), "QXC_SEU1:\r\nx \xAE;[C.QX3#1]\r\na; / b;[C.QX3#2]\r\n");
   EXPECT_TRUE(Said("WARNING! Unclosed C-style comment found!\r\n"));
 }
 

@@ -17,6 +17,13 @@
 
 namespace qndx {
 
+// The counters that number generated labels; both passes must end with the
+// same values.
+struct LabelCounters {
+  uint32_t usage_marks = 0;
+  bool operator==(const LabelCounters&) const = default;
+};
+
 struct Session {
   explicit Session(Host& h)
       : host(h),
@@ -50,6 +57,8 @@ struct Session {
   std::string intermediate_path;
   std::string uses_list;
   uint32_t free_memory_at_start_kb = 0;
+  // Generated-label counters at the end of pass 1 and of pass 2.
+  LabelCounters pass_counters[2];
 };
 
 }  // namespace qndx

@@ -17,6 +17,8 @@ namespace qndx::source {
 namespace {
 
 constexpr unsigned char kUsageMark = 0xAE;
+// Marks a source line in the intermediate file that would read as a marker.
+constexpr char kIntermediateEscape = '\x01';
 
 bool StartsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
@@ -297,13 +299,27 @@ LineResult ProcessLine(Session& s) {
     s.writer.EndLine(line);
   }
   if (!translating_pass) {
-    s.writer.WriteRawLine(line);
+    // Source lines that look like markers (or like the escape) are escaped,
+    // so that pass 2 reads every line back as it was.
+    const std::string_view text = line;
+    if (text[0] == kIntermediateEscape || StartsWith(text, ".OPEN ") ||
+        StartsWith(text, ".CLOSE")) {
+      char escaped[kLineCapacity + 1];
+      escaped[0] = kIntermediateEscape;
+      CopyText(text, escaped + 1, kLineCapacity);
+      s.writer.WriteRawLine(escaped);
+    } else {
+      s.writer.WriteRawLine(text);
+    }
   } else if (s.source.reading_intermediate) {
-    if (IsOpenMarker(line)) {
+    if (line[0] == kIntermediateEscape) {
+      KeepTail(line, 1);
+    } else if (IsOpenMarker(line)) {
       OpenMarker(s, line);
       return LineResult::kNext;
+    } else if (StartsWith(line, ".CLOSE")) {
+      return LineResult::kEndOfStretch;
     }
-    if (StartsWith(line, ".CLOSE")) return LineResult::kEndOfStretch;
   }
 
   s.source.usage_mark = false;
@@ -415,6 +431,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
     }
     f.reader.handle = handle;
     ResetReader(f.reader);
+    f.reader.join_lines = !TwoPassSecond(s);
     if (TwoPassSecond(s)) s.source.reading_intermediate = true;
   }
 

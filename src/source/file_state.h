@@ -37,6 +37,9 @@ struct ReaderState {
   uint16_t read_pos = 0;
   FileHandle handle = kNoFile;
   bool end_of_file = false;
+  // A line that begins with "\" continues the line before it. Off for the
+  // intermediate file, whose lines were joined when it was written.
+  bool join_lines = true;
 };
 
 struct FileState {

@@ -47,7 +47,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
           ++reader.read_pos;
           continue;
         }
-        if (next == '\\') {
+        if (next == '\\' && reader.join_lines) {
           ++reader.read_pos;
           joined = true;
         }

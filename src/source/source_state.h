@@ -37,6 +37,8 @@ struct SourceRunState {
   void ResetPass() {
     include_indent = 0;
     input_line_count = 0;
+    // A comment left open by pass 1 must not swallow pass 2.
+    comment_depth = 0;
     usage_mark_counter = 0;
     usage_mark = false;
     macro_recording = MacroRecording::kOff;

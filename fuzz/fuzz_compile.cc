@@ -1,0 +1,57 @@
+// Compiles arbitrary bytes as a source file through the in-memory host and
+// checks what must hold after every run.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/memory_host.h"
+#include "driver/driver.h"
+#include "driver/session.h"
+
+namespace {
+
+// The first input byte picks the options; the rest is the source.
+const std::vector<std::string> kOptionSets[] = {
+    {}, {"/NASM"}, {"/PM"}, {"/PMW"}, {"/MASM"}, {"/QXO"},
+};
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+void CompileOnce(const std::string& source, const std::vector<std::string>& options,
+                 bool two_pass) {
+  qndx::MemoryHost host;
+  host.AddFile("F.QX3", source);
+  host.AddFile("F.INC", source);
+  host.AddFile("INC.INC", "Mov AX,1\r\n");
+  qndx::Session s(host);
+  std::vector<std::string> args = options;
+  args.push_back(two_pass ? "/2" : "/1");
+  args.push_back("F");
+  args.push_back("OUT.ASM");
+  args.push_back("ERR.TXT");
+  const int code = qndx::RunCompiler(s, args);
+  Check(code == 0 || code == 1 || code == 2, "exit code is 0, 1 or 2");
+  Check(s.vstack.used() == 0, "virtual stack empty after the run");
+  // A run that ran to its end numbers its labels alike in both passes.
+  if (two_pass && host.console().find("Total time: ") != std::string::npos) {
+    Check(s.pass_counters[0] == s.pass_counters[1], "both passes generate the same labels");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const auto& options = kOptionSets[data[0] % std::size(kOptionSets)];
+  const bool two_pass = (data[0] / std::size(kOptionSets)) % 2 == 1;
+  const std::string source(reinterpret_cast<const char*>(data) + 1, size - 1);
+  CompileOnce(source, options, two_pass);
+  return 0;
+}
