@@ -66,6 +66,19 @@ size_t FindPairOutsideQuotes(std::string_view text, char a, char b) {
   return std::string_view::npos;
 }
 
+bool ReplaceSpan(char* buffer, size_t capacity, size_t pos, size_t count, std::string_view text) {
+  const void* end = std::memchr(buffer, '\0', capacity);
+  if (end == nullptr) return false;
+  const size_t length = static_cast<size_t>(static_cast<const char*>(end) - buffer);
+  if (pos > length) return false;
+  if (count > length - pos) count = length - pos;
+  const size_t new_length = length - count + text.size();
+  if (new_length + 1 > capacity) return false;
+  std::memmove(buffer + pos + text.size(), buffer + pos + count, length - pos - count + 1);
+  if (!text.empty()) std::memcpy(buffer + pos, text.data(), text.size());
+  return true;
+}
+
 bool FileNameWithDefaultExtension(std::string_view name, std::string_view extension, char* out,
                                   size_t capacity) {
   const bool has_dot = name.find('.') != std::string_view::npos;

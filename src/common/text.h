@@ -42,6 +42,11 @@ size_t FindOutsideQuotes(std::string_view text, char c);
 // Position of the first two-character sequence outside single quotes, or npos.
 size_t FindPairOutsideQuotes(std::string_view text, char a, char b);
 
+// Replaces count characters at pos of the NUL-terminated text in buffer by
+// text, shifting the rest. Refused (buffer unchanged) when the result would
+// not fit in capacity - 1 characters. text must not lie inside buffer.
+bool ReplaceSpan(char* buffer, size_t capacity, size_t pos, size_t count, std::string_view text);
+
 // Upper-cased file name with the default extension added when the name has
 // no "." at all. Returns false when it does not fit in capacity - 1 bytes.
 bool FileNameWithDefaultExtension(std::string_view name, std::string_view extension, char* out,

@@ -1,11 +1,49 @@
 // Working state of the statement dispatcher.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace qndx::translate {
 
+inline constexpr size_t kStatementCapacity = 516;
+// Longest text the line copy and the statement buffer hold; the statement
+// buffer ends with two terminators.
+inline constexpr size_t kStatementMaxLength = kStatementCapacity - 2;
+// Bytes charged on the virtual stack for a saved StatementBlock.
+inline constexpr size_t kStatementStateBlockSize = 1558;
+inline constexpr uint16_t kNoNextStatement = 0xFFFF;
+
+// The block that nested translation saves and restores whole. Plain bytes,
+// so that saving it never allocates.
+struct StatementBlock {
+  // The line being translated, cut at each "//" as its statements are split off.
+  char line[kStatementCapacity];
+  // The current statement, blanks normalised, in the user's case.
+  char statement[kStatementCapacity];
+  // The statement with everything outside single quotes in upper case, at
+  // the same offsets.
+  char upper[kStatementCapacity];
+  uint16_t statement_start;   // in line
+  uint16_t next_statement;    // in line, or kNoNextStatement
+  uint16_t statement_length;  // of statement and upper
+  // First "//" outside quotes in upper, or statement_length when none.
+  uint16_t slash_position;
+  // Length of the first word (up to the first blank), and whether nothing
+  // follows it.
+  uint16_t first_word_length;
+  bool first_word_alone;
+
+  std::string_view Statement() const { return {statement, statement_length}; }
+  std::string_view Upper() const { return {upper, statement_length}; }
+};
+static_assert(std::is_trivially_copyable_v<StatementBlock>);
+
 struct StatementState {
+  StatementBlock block{};
   // Lines written after the current statement (post-increment results).
   std::string post_statement;
   // A branch decided at compile time is being skipped.

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Writes a large mixed source for the compiler and an equivalent NASM program.
+
+gen_source.py BLOCKS OUTDIR writes OUTDIR/BENCH.QX3 (+ BENCHINC.INC) and
+OUTDIR/bench_nasm.asm, whose IF/WHILE structures use NASM's context stack.
+"""
+import os
+import sys
+
+QX_BLOCK = """\
+; block {n}: pass-through assembler, labels, structures, operators
+Lbl{n}: Mov AX,{a}
+@@: Inc CX
+  Mov BX,[SI+{a}] ; load
+  Add DX,BX /* sum */
+IF AX = {a}
+  IF BX > 3 AND CX < 2
+    Mov DX,1
+  ELSE
+    Mov DX,2
+  ENDIF
+ENDIF
+WHILE SI < {b}
+  Inc SI
+ENDWHILE
+FOR DI=0 TO 10
+  Shl AX,1
+NEXT
+  AX += 5
+  Jmp @B
+"""
+
+NASM_MACROS = """\
+%macro IF 3
+  %push if
+  cmp %1, %3
+  j%-2 %$else
+%endmacro
+%macro ELSE 0
+  %ifctx if
+    %repl else
+    jmp %$endif
+  %$else:
+  %endif
+%endmacro
+%macro ENDIF 0
+  %ifctx if
+  %$else:
+  %else
+  %$endif:
+  %endif
+  %pop
+%endmacro
+%macro WHILE 3
+  %push while
+  %$top:
+  cmp %1, %3
+  j%-2 %$exit
+%endmacro
+%macro ENDWHILE 0
+  jmp %$top
+  %$exit:
+  %pop
+%endmacro
+"""
+
+NASM_BLOCK = """\
+; block {n}: pass-through assembler, labels, structures, operators
+Lbl{n}: mov ax,{a}
+..@l{n}: inc cx
+  mov bx,[si+{a}] ; load
+  add dx,bx ; sum
+IF ax, e, {a}
+  IF bx, a, 3
+    mov dx,1
+  ELSE
+    mov dx,2
+  ENDIF
+ENDIF
+WHILE si, b, {b}
+  inc si
+ENDWHILE
+  mov di,0
+..@f{n}:
+  shl ax,1
+  inc di
+  cmp di,10
+  jb ..@f{n}
+  add ax,5
+  jmp ..@l{n}
+"""
+
+
+def main():
+    blocks = int(sys.argv[1])
+    out = sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "BENCHINC.INC"), "wb") as f:
+        f.write(b"; included\r\n  Nop\r\n")
+    with open(os.path.join(out, "BENCH.QX3"), "wb") as f:
+        for n in range(blocks):
+            text = QX_BLOCK.format(n=n, a=n % 250, b=(n % 50) + 1)
+            if n % 100 == 0:
+                text += "INCLUDE BENCHINC.INC\n"
+            f.write(text.replace("\n", "\r\n").encode("ascii"))
+    with open(os.path.join(out, "bench_nasm.asm"), "w") as f:
+        f.write(NASM_MACROS)
+        for n in range(blocks):
+            f.write(NASM_BLOCK.format(n=n, a=n % 250, b=(n % 50) + 1))
+
+
+if __name__ == "__main__":
+    main()

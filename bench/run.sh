@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Throughput and memory of the compiler, side by side with cat (the I/O floor)
+# and nasm -E on an equivalent program.  Usage: bench/run.sh [BLOCKS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+blocks=${1:-40000}
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target qndx >/dev/null
+qndx=$(realpath build/qndx)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 bench/gen_source.py "$blocks" "$work/x1"
+python3 bench/gen_source.py $((blocks * 10)) "$work/x10"
+
+python3 bench/measure.py "$qndx" "$work"

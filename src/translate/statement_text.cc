@@ -1,0 +1,131 @@
+#include "translate/statement_text.h"
+
+#include <cstring>
+
+#include "common/text.h"
+#include "diag/messages.h"
+
+namespace qndx::translate {
+
+namespace {
+
+constexpr size_t kLineCopyLimit = 512;
+
+size_t TextLength(const char* text, size_t capacity) {
+  const void* end = std::memchr(text, '\0', capacity);
+  return end == nullptr ? capacity : static_cast<size_t>(static_cast<const char*>(end) - text);
+}
+
+// "VAR " with the letters in any case; stops at the terminator.
+bool IsVarBlank(const char* p) {
+  return ToUpper(p[0]) == 'V' && ToUpper(p[1]) == 'A' && ToUpper(p[2]) == 'R' && p[3] == ' ';
+}
+
+// Inserts "//" at pos of the line copy, moving the rest of the line to the
+// start of the copy first when the inserted text would not fit behind it.
+// Changes nothing when even that leaves no room.
+bool InsertSlashes(StatementBlock& b, size_t pos) {
+  const size_t start = b.statement_start;
+  const size_t rest = TextLength(b.line + start, kStatementCapacity - start);
+  if (rest + 2 > kStatementMaxLength) return false;
+  if (start + rest + 2 > kStatementMaxLength) {
+    std::memmove(b.line, b.line + start, rest + 1);
+    b.statement_start = 0;
+    pos -= start;
+  }
+  return ReplaceSpan(b.line, kStatementMaxLength + 1, pos, 0, "//");
+}
+
+// Cuts the statement buffer at its first "//" outside quotes.
+bool CutStatement(StatementBlock& b) {
+  const size_t slashes = FindPairOutsideQuotes(b.Statement(), '/', '/');
+  if (slashes == std::string_view::npos) return false;
+  size_t n = slashes;
+  if (n > 0 && b.statement[n - 1] == ' ') --n;
+  b.statement[n] = '\0';
+  b.statement[n + 1] = '\0';
+  b.statement_length = static_cast<uint16_t>(n);
+  RefreshUpper(b);
+  b.slash_position = b.statement_length;
+  return true;
+}
+
+}  // namespace
+
+void LoadLine(StatementBlock& b, std::string_view line) {
+  CopyText(line, b.line, kLineCopyLimit + 1);
+  b.statement_start = 0;
+  b.next_statement = kNoNextStatement;
+}
+
+std::string_view RestOfLine(const StatementBlock& b) {
+  const char* start = b.line + b.statement_start;
+  return {start, TextLength(start, kStatementCapacity - b.statement_start)};
+}
+
+bool NormaliseIntoStatement(StatementBlock& b, std::string_view text) {
+  const size_t end = text.find('\0');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  const bool fits = text.size() <= kStatementMaxLength;
+  CopyText(text, b.statement, kStatementMaxLength + 1);
+  const size_t n = NormaliseBlanks(b.statement);
+  b.statement[n + 1] = '\0';
+  b.statement_length = static_cast<uint16_t>(n);
+  return fits;
+}
+
+void RefreshUpper(StatementBlock& b) {
+  UpperCopyKeepQuotes(b.Statement(), b.upper);
+  b.upper[b.statement_length + 1] = '\0';
+}
+
+void RecordSlashPosition(StatementBlock& b) {
+  const size_t slashes = FindPairOutsideQuotes(b.Upper(), '/', '/');
+  b.slash_position =
+      static_cast<uint16_t>(slashes == std::string_view::npos ? b.statement_length : slashes);
+}
+
+void MeasureFirstWord(StatementBlock& b) {
+  const void* blank = std::memchr(b.statement, ' ', b.statement_length);
+  b.first_word_length = static_cast<uint16_t>(
+      blank == nullptr ? b.statement_length : static_cast<const char*>(blank) - b.statement);
+  b.first_word_alone = b.first_word_length == b.statement_length;
+}
+
+void ContinueWithRest(StatementBlock& b, size_t rest) {
+  const std::string_view text = b.Statement().substr(rest);
+  CopyText(text, b.line, kStatementMaxLength + 1);
+  b.statement_start = 0;
+  b.next_statement = kNoNextStatement;
+}
+
+SplitResult SplitStatement(StatementBlock& b, diag::Reporter& reporter) {
+  char* line = b.line;
+  bool in_quotes = false;
+  for (size_t i = b.statement_start; line[i] != '\0'; ++i) {
+    const char c = line[i];
+    if (c == '\'') {
+      in_quotes = !in_quotes;
+      continue;
+    }
+    if (in_quotes) continue;
+    if (c == '-' && line[i + 1] == '>' && IsVarBlank(line + i + 2)) {
+      if (InsertSlashes(b, i + 2)) return SplitResult::kRestart;
+      reporter.ReportMessage(diag::msg::kLineTooLong);
+      continue;
+    }
+    if (c == '/' && line[i + 1] == '/') {
+      line[i] = '\0';
+      b.next_statement = static_cast<uint16_t>(i + 2);
+      if (!CutStatement(b)) {
+        reporter.ReportMessage(diag::msg::kSlashParser);
+        return SplitResult::kSlashMismatch;
+      }
+      return SplitResult::kSplitOff;
+    }
+  }
+  b.next_statement = kNoNextStatement;
+  return SplitResult::kLastStatement;
+}
+
+}  // namespace qndx::translate
