@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -225,6 +226,9 @@ int RunCompiler(Session& s, const std::vector<std::string>& args) {
     return ExitCode(s);
   } catch (const RunStop& stop) {
     return stop.exit_code;
+  } catch (const std::bad_alloc&) {
+    s.host.ConsoleWrite("Not enough memory!\a\r\n");
+    return 8;
   }
 }
 
