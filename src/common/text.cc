@@ -11,7 +11,35 @@ size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
   return n;
 }
 
+namespace {
+
+// Length of the text when normalising would not change it, else npos.
+size_t AlreadyNormalised(const char* text) {
+  bool in_quotes = false;
+  char prev = ',';  // a blank at the start is dropped like one after a comma
+  size_t i = 0;
+  for (;; ++i) {
+    const char c = text[i];
+    if (c == '\0') break;
+    if (c == '\'') {
+      in_quotes = !in_quotes;
+    } else if (!in_quotes) {
+      if (c == '\t' || (c == ' ' && (prev == ' ' || prev == ',')) || (c == ',' && prev == ' ')) {
+        return std::string_view::npos;
+      }
+    }
+    prev = c;
+  }
+  if (!in_quotes && prev == ' ' && i > 0) return std::string_view::npos;
+  return i;
+}
+
+}  // namespace
+
 size_t NormaliseBlanks(char* text) {
+  if (const size_t length = AlreadyNormalised(text); length != std::string_view::npos) {
+    return length;
+  }
   char* out = text;
   bool in_quotes = false;
   for (const char* in = text; *in; ++in) {
@@ -183,6 +211,80 @@ std::string_view DirectoryPart(std::string_view path) {
 std::string_view LastComponent(std::string_view path) {
   const size_t pos = path.find_last_of("\\/");
   return pos == std::string_view::npos ? path : path.substr(pos + 1);
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+size_t FindTextOutsideQuotes(std::string_view text, std::string_view needle, size_t from) {
+  bool in_quotes = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') {
+      in_quotes = !in_quotes;
+      continue;
+    }
+    if (in_quotes || i < from) continue;
+    if (StartsWithIgnoreCase(text.substr(i), needle)) return i;
+  }
+  return std::string_view::npos;
+}
+
+size_t FindWordOutsideQuotes(std::string_view text, std::string_view word, size_t from) {
+  size_t pos = FindTextOutsideQuotes(text, word, from);
+  while (pos != std::string_view::npos) {
+    const size_t end = pos + word.size();
+    if ((pos == 0 || !IsWordChar(text[pos - 1])) &&
+        (end == text.size() || !IsWordChar(text[end]))) {
+      return pos;
+    }
+    pos = FindTextOutsideQuotes(text, word, pos + 1);
+  }
+  return pos;
+}
+
+std::optional<NumberPrefix> ReadNumberPrefix(std::string_view text) {
+  bool negative = false;
+  size_t i = 0;
+  while (i < text.size() && text[i] == '-') {
+    negative = !negative;
+    ++i;
+  }
+  if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+  size_t hex_end = i;
+  while (hex_end < text.size() && HexValue(text[hex_end]) >= 0) ++hex_end;
+  uint32_t value = 0;
+  size_t end = i;
+  if (hex_end < text.size() && (text[hex_end] == 'H' || text[hex_end] == 'h')) {
+    for (; end < hex_end; ++end) value = value * 16u + static_cast<uint32_t>(HexValue(text[end]));
+    ++end;  // the "H"
+  } else {
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end) {
+      value = value * 10u + static_cast<uint32_t>(text[end] - '0');
+    }
+  }
+  if (negative) value = 0u - value;
+  return NumberPrefix{static_cast<int32_t>(value), end};
+}
+
+std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]) {
+  char* end = buffer + sizeof(buffer);
+  char* p = end;
+  uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return {p, static_cast<size_t>(end - p)};
 }
 
 }  // namespace qndx

@@ -70,4 +70,28 @@ std::string_view DirectoryPart(std::string_view path);
 // The part after the last "\" or "/".
 std::string_view LastComponent(std::string_view path);
 
+// Compares two texts without regard to case (a to z only).
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+
+// Position of the first occurrence of needle (given in upper case) outside
+// single quotes, compared without regard to case, at or after from; npos
+// when none.
+size_t FindTextOutsideQuotes(std::string_view text, std::string_view needle, size_t from = 0);
+// As FindTextOutsideQuotes, for needle as a whole word: not preceded or
+// followed by a letter, digit or "_".
+size_t FindWordOutsideQuotes(std::string_view text, std::string_view word, size_t from = 0);
+
+struct NumberPrefix {
+  int32_t value;
+  size_t length;
+};
+// Reads a number at the start of text: optional "-" signs, then hexadecimal
+// digits followed by "H" or "h", or decimal digits. The first digit must be
+// decimal, so names are never numbers. Values wrap at 32 bits.
+std::optional<NumberPrefix> ReadNumberPrefix(std::string_view text);
+
+// Writes value in decimal, with a leading "-" when it is negative.
+std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]);
+
 }  // namespace qndx

@@ -197,6 +197,7 @@ void ResetPass(Session& s) {
   s.statement.skip_mode = false;
   s.labels.SetPassInfo(s.options.pass_count, static_cast<uint16_t>(s.source.pass_number));
   s.statement.post_statement.clear();
+  s.operands.ResetPass();
 }
 
 int RunCompiler(Host& host, const std::vector<std::string>& args) {

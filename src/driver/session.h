@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/host.h"
+#include "control/operand_state.h"
 #include "diag/reporter.h"
 #include "driver/run_options.h"
 #include "labels/label_store.h"
@@ -51,6 +52,7 @@ struct Session {
   translate::VirtualStack vstack;
   translate::StatementState statement;
   labels::LabelStore labels;
+  control::OperandState operands;
 
   std::string source_name;
   std::string output_name;

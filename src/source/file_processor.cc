@@ -71,8 +71,9 @@ class CommentSink {
 // Moves /* */ comments from the line into the comment text.
 void SplitBlockComments(Session& s) {
   char* line = s.file.line_text;
-  CommentSink comment(s.file.comment_text);
   uint32_t& depth = s.source.comment_depth;
+  if (depth == 0 && !std::strchr(line, '*')) return;
+  CommentSink comment(s.file.comment_text);
   if (depth > 0) comment.Add("; ");
   bool in_quotes = false;
   char* out = line;
@@ -144,10 +145,14 @@ void KeepTail(char* line, size_t offset) {
 }
 
 // Splits the line at the braces of indirect output and translates the pieces.
-void BracesAndStatements(Session& s) {
+void BracesAndStatements(Session& s, size_t normalised_length) {
   char* line = s.file.line_text;
-  for (;;) {
-    const size_t length = NormaliseBlanks(line);
+  if (!std::memchr(line, '{', normalised_length) && !std::memchr(line, '}', normalised_length)) {
+    translate::TranslateLine(s, std::string_view(line, normalised_length));
+    return;
+  }
+  for (bool first = true;; first = false) {
+    const size_t length = first ? normalised_length : NormaliseBlanks(line);
     if (length == 0) {
       EmptyLineRule(s, false);
       return;
@@ -216,16 +221,18 @@ bool PackageLine(Session& s) {
   return true;
 }
 
-void CutSemicolonComment(Session& s) {
+void CutSemicolonComment(Session& s, size_t length) {
   FileState& f = s.file;
-  const size_t semicolon = FindOutsideQuotes(f.line_text, ';');
   f.comment_text[0] = '\0';
+  if (!std::memchr(f.line_text, ';', length)) return;
+  const size_t semicolon = FindOutsideQuotes({f.line_text, length}, ';');
   if (semicolon == std::string_view::npos) return;
   if (!s.settings.drop_comments) CopyText(f.line_text + semicolon, f.comment_text, kLineCapacity);
   f.line_text[semicolon] = '\0';
 }
 
 bool HasUsageMark(std::string_view text) {
+  if (!std::memchr(text.data(), kUsageMark, text.size())) return false;
   bool in_quotes = false;
   for (char c : text) {
     if (c == '\'') in_quotes = !in_quotes;
@@ -336,29 +343,31 @@ LineResult ProcessLine(Session& s) {
     }
   }
   CompleteLineTag(s);
-  CutSemicolonComment(s);
+  CutSemicolonComment(s, std::strlen(line));
   SplitBlockComments(s);
-  if (NormaliseBlanks(line) == 0) {
+  const size_t length = NormaliseBlanks(line);
+  if (length == 0) {
     EmptyLineRule(s, true);
     return LineResult::kNext;
   }
-  UpperCopyKeepQuotes(line, f.upper_text);
-  const std::string_view upper = f.upper_text;
-  if (StartsWith(upper, ".ENDCOMM")) {
+  UpperCopyKeepQuotes({line, length}, f.upper_text);
+  const std::string_view upper(f.upper_text, length);
+  const bool dot = upper[0] == '.';
+  if (dot && StartsWith(upper, ".ENDCOMM")) {
     f.name.comment_block = false;
     return LineResult::kNext;
   }
-  if (StartsWith(upper, ".COMMENT")) f.name.comment_block = true;
+  if (dot && StartsWith(upper, ".COMMENT")) f.name.comment_block = true;
   if (f.name.comment_block) return LineResult::kNext;
   if (s.source.macro_recording != MacroRecording::kOff) {
     RecordMacroLine(s, upper);
     return LineResult::kNext;
   }
-  if (upper == ".QDX" || upper == ".QDX ON") {
+  if (dot && (upper == ".QDX" || upper == ".QDX ON")) {
     f.name.translate_mode = true;
     return LineResult::kNext;
   }
-  if (upper == ".QDX OFF" || upper == ".ASM") {
+  if (dot && (upper == ".QDX OFF" || upper == ".ASM")) {
     f.name.translate_mode = false;
     return LineResult::kNext;
   }
@@ -366,9 +375,9 @@ LineResult ProcessLine(Session& s) {
     PassThroughLine(s);
     return LineResult::kNext;
   }
-  if (HasUsageMark(line)) WriteUsageMarkLabel(s);
+  if (HasUsageMark({line, length})) WriteUsageMarkLabel(s);
   if (IncludeDirectives(s)) return LineResult::kNext;
-  BracesAndStatements(s);
+  BracesAndStatements(s, length);
   return LineResult::kNext;
 }
 

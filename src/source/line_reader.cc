@@ -1,5 +1,8 @@
 #include "source/line_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "diag/messages.h"
 
 namespace qndx::source {
@@ -31,6 +34,23 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
       ++*counters.line_number;
       ++*counters.input_line_count;
       break;
+    }
+    // Copy the run of ordinary characters at once.
+    const char* run = reader.buffer + reader.read_pos;
+    size_t n = std::min<size_t>(reader.read_end - reader.read_pos, kMaxLineLength - taken);
+    if (const void* cr = std::memchr(run, '\r', n)) n = static_cast<const char*>(cr) - run;
+    if (const void* lf = std::memchr(run, '\n', n)) n = static_cast<const char*>(lf) - run;
+    if (n > 0) {
+      std::memcpy(line + length, run, n);
+      length += n;
+      taken += n;
+      reader.read_pos = static_cast<uint16_t>(reader.read_pos + n);
+      if (taken >= kMaxLineLength) {
+        line[length] = '\0';
+        reporter.ReportMessage(diag::msg::kLineTooLong);
+        break;
+      }
+      continue;
     }
     const char c = reader.buffer[reader.read_pos++];
     if (c == '\r') {

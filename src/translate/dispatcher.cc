@@ -1,19 +1,285 @@
 #include "translate/dispatcher.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "common/text.h"
+#include "diag/messages.h"
 #include "driver/session.h"
+#include "translate/equ_constant.h"
+#include "translate/statement_text.h"
+#include "translate/virtual_stack.h"
 
 namespace qndx::translate {
 
 namespace {
 
-// Writes a statement unchanged, with the pending comment and the line tag.
-void PassThrough(Session& s, std::string_view statement) {
+constexpr size_t kCheckpointLimit = 512;
+constexpr size_t kMaxRewrittenLength = 512;
+
+// Package selection does not exist yet, so no package is ever current.
+constexpr uint16_t kCurrentPackage = 0;
+
+// Step 5: rewrite A, segment overrides inside brackets (option /MASM). It
+// lands with the statement text rewrites; until then nothing is rewritten.
+constexpr void (*kSegmentOverrideRewrite)(Session&) = nullptr;
+
+// What a recogniser step decides about the statement.
+enum class Outcome : uint8_t {
+  kGoOn,           // not claimed: the next step follows
+  kEndsLine,       // TranslateLine returns at once
+  kDone,           // the statement is finished (step 61)
+  kPassThrough,    // the statement is written as it stands, then step 61
+  kRestContinues,  // StepContext::rest (> 0) starts the rest of the line: back to step 3
+  kRestart,        // the line copy was changed: the statement starts again at step 3
+  kJump,           // the step StepContext::jump follows
+};
+
+// The recogniser steps, in the order they are tried.
+enum class StepId : uint8_t {
+  kEndCase8,
+  kCaseBranch9,
+  kEndBranch10,
+  kLocalLabel11,
+  kSegmentPrefix12,
+  kRedirection13,
+  kLabel14,
+  kSlashPosition15,
+  kLibrarySplit16,
+  kRep17,
+  kWith18,
+  kPushBlock19,
+  kMacroDefinition20,
+  kIfThen21,
+  kWhileDo22,
+  kRepeat23,
+  kElse24a,
+  kLoop24b,
+  kFor24c,
+  kSplit24d,
+  kRewritesB25,
+  kWithDone26,
+  kProc27,
+  kLibraryDone28,
+  kRegisterGroup29,
+  kBlockIf30,
+  kBlockWhile31,
+  kUses32,
+  kEndp33,
+  kReturnLabels34,
+  kRewritesC35,
+  kCase36,
+  kSegmentAssignment37,
+  kSetout38,
+  kBang39,
+  kCall40,
+  kDotStatements41,
+  kFile42,
+  kWrite43,
+  kUntil44,
+  kPushPop45,
+  kMacroCall46,
+  kDoubleMoves47,
+  kKeywords48,
+  kRepCount49,
+  kStringLists50,
+  kBuiltins51,
+  kDeclarations52,
+  kPrefixOperators53,
+  kOperators54,
+  kOneOperand55,
+  kFpuExpression56,
+  kFpuConstant57,
+  kDataInclude58,
+  kEqu59,
+  kPassThrough60,
+  kCount,
+};
+
+struct StepContext {
+  size_t rest = 0;
+  StepId jump = StepId::kEndCase8;
+};
+
+using StepHandler = Outcome (*)(Session&, StepContext&);
+
+struct Step {
+  StepId id;
+  // Tests the statement form on the twin and translates it; nullptr while
+  // the statements of that form are not translated (they go on).
+  StepHandler handler;
+};
+
+bool LibraryDropsCode(const Session& s) {
+  return s.file.name.library_mode && !s.file.name.emit_enabled;
+}
+
+// Step 15.
+Outcome RecordSlashes(Session& s, StepContext&) {
+  RecordSlashPosition(s.statement.block);
+  return Outcome::kGoOn;
+}
+
+// Step 16: code that library mode drops goes straight to the splitting.
+Outcome SplitInLibrary(Session& s, StepContext& context) {
+  if (!LibraryDropsCode(s)) return Outcome::kGoOn;
+  context.jump = StepId::kSplit24d;
+  return Outcome::kJump;
+}
+
+// Step 24d.
+Outcome SplitOff(Session& s, StepContext&) {
+  switch (SplitStatement(s.statement.block, s.reporter)) {
+    case SplitResult::kRestart:
+      return Outcome::kRestart;
+    case SplitResult::kSlashMismatch:
+      return Outcome::kDone;
+    case SplitResult::kLastStatement:
+    case SplitResult::kSplitOff:
+      break;
+  }
+  return Outcome::kGoOn;
+}
+
+// Step 25. The rewrite passes B run around this checkpoint (B1 to B4 before
+// it, B6 after it); they land with the statement text rewrites.
+Outcome CheckStatement(Session& s, StepContext&) {
+  CheckTerminated(s, {s.statement.block.statement, kStatementCapacity}, 3);
+  return Outcome::kGoOn;
+}
+
+// Step 28: library mode writes nothing for a dropped procedure. (Its ENDP is
+// handled here as at step 33, without output, once procedures are translated.)
+Outcome DropInLibrary(Session& s, StepContext&) {
+  return LibraryDropsCode(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 48, first part: the single-keyword tests of steps 48 to 52 use the
+// measured first word.
+Outcome MeasureWord(Session& s, StepContext&) {
+  MeasureFirstWord(s.statement.block);
+  return Outcome::kGoOn;
+}
+
+// Step 59.
+Outcome EquConstant(Session& s, StepContext&) {
+  const StatementBlock& b = s.statement.block;
+  return EnterEquConstant(s.labels, b.Statement(), b.Upper(), kCurrentPackage)
+             ? Outcome::kPassThrough
+             : Outcome::kGoOn;
+}
+
+// Step 60.
+Outcome Unclaimed(Session&, StepContext&) { return Outcome::kPassThrough; }
+
+// The recogniser order. Forms are tested on the upper-case twin.
+constexpr Step kSteps[] = {
+    {StepId::kEndCase8, nullptr},         // "ENDCASE" alone: EndCase; ends the line
+    {StepId::kCaseBranch9, nullptr},      // AwaitingCaseBranch: CaseBranch; ends the line
+    {StepId::kEndBranch10, nullptr},      // "END" alone: EndBranch; ends the line
+    {StepId::kLocalLabel11, nullptr},     // "@:", "@" letter ":"; the rest continues
+    {StepId::kSegmentPrefix12, nullptr},  // "ES:" prefix byte; the rest continues
+    {StepId::kRedirection13, nullptr},    // "CONST:", "TEXT:", "VAR:"; ends the line
+    {StepId::kLabel14, nullptr},          // name ":": label definition; the rest continues
+    {StepId::kSlashPosition15, RecordSlashes},
+    {StepId::kLibrarySplit16, SplitInLibrary},
+    {StepId::kRep17, nullptr},              // "REP(": repetition; ends the line
+    {StepId::kWith18, nullptr},             // "WITH ": scope; ends the line or goes on
+    {StepId::kPushBlock19, nullptr},        // "PUSH(": save and restore; ends the line
+    {StepId::kMacroDefinition20, nullptr},  // "#": DefineMacro; ends the line
+    {StepId::kIfThen21, nullptr},           // IF ... DO/THENCMD: IfThenStatement; ends the line
+    {StepId::kWhileDo22, nullptr},          // WHILE ... DO: WhileStatement; ends the line
+    {StepId::kRepeat23, nullptr},           // "REPEAT": BeginRepeat; the rest continues
+    {StepId::kElse24a, nullptr},            // "ELSE": Else; the rest continues
+    {StepId::kLoop24b, nullptr},            // "LOOP": LoopStatement; ends the line
+    {StepId::kFor24c, nullptr},             // "FOR": BeginFor; ends the line or goes on
+    {StepId::kSplit24d, SplitOff},
+    {StepId::kRewritesB25, CheckStatement},
+    {StepId::kWithDone26, nullptr},  // "WITH ": done
+    {StepId::kProc27, nullptr},      // PROC: procedure header; passed through
+    {StepId::kLibraryDone28, DropInLibrary},
+    {StepId::kRegisterGroup29, nullptr},      // "#(": LoadRegisterGroup; goes on
+    {StepId::kBlockIf30, nullptr},            // BeginIf, IfThenJump; done
+    {StepId::kBlockWhile31, nullptr},         // BeginWhile; done
+    {StepId::kUses32, nullptr},               // "USES ": package list; done
+    {StepId::kEndp33, nullptr},               // ENDP: end of procedure; passed through
+    {StepId::kReturnLabels34, nullptr},       // RET, RETC, RETS alone; passed through
+    {StepId::kRewritesC35, nullptr},          // rewrite passes C
+    {StepId::kCase36, nullptr},               // "CASE ": BeginCase; done
+    {StepId::kSegmentAssignment37, nullptr},  // "DS=": done
+    {StepId::kSetout38, nullptr},             // "SETOUT ": done
+    {StepId::kBang39, nullptr},               // "!": becomes "Call "; goes on
+    {StepId::kCall40, nullptr},               // "CALL ": procedure used; goes on
+    {StepId::kDotStatements41, nullptr},      // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
+    {StepId::kFile42, nullptr},               // "FILE": FileStatement; done or goes on
+    {StepId::kWrite43, nullptr},              // WRITE, WRITELN: text output; done
+    {StepId::kUntil44, nullptr},              // UNTIL: Until; done
+    {StepId::kPushPop45, nullptr},            // PUSH, POP lists; done
+    {StepId::kMacroCall46, nullptr},          // macro name: ExpandMacro; done
+    {StepId::kDoubleMoves47, nullptr},        // LDD, SDD, RMOV, ...; done
+    {StepId::kKeywords48, MeasureWord},       // then one word in the keyword table; done
+    {StepId::kRepCount49, nullptr},           // "REP*": rewritten, back to step 25
+    {StepId::kStringLists50, nullptr},        // "REP STOS", "STOS", "OUTB", "OUTW"; done
+    {StepId::kBuiltins51, nullptr},           // built-in statements; done (INT 3, INTCALL go on)
+    {StepId::kDeclarations52, nullptr},       // VAR, CONST, BYTE, WORD, DWORD; done
+    {StepId::kPrefixOperators53, nullptr},    // "--", "=>", ">>", "<<", "++"; done
+    {StepId::kOperators54, nullptr},          // ":=", "+=", "->", ...; done
+    {StepId::kOneOperand55, nullptr},         // no comma: one-operand completions; goes on
+    {StepId::kFpuExpression56, nullptr},      // "FPU=": CompileFpuExpression; done
+    {StepId::kFpuConstant57, nullptr},        // "F": FpuConstantOperand; passed through or goes on
+    {StepId::kDataInclude58, nullptr},        // INCLUDEDx, CODEINCLUDEDx; done
+    {StepId::kEqu59, EquConstant},
+    {StepId::kPassThrough60, Unclaimed},
+};
+
+constexpr size_t Index(StepId id) { return static_cast<size_t>(id); }
+
+constexpr bool StepsInOrder() {
+  if (std::size(kSteps) != Index(StepId::kCount)) return false;
+  for (size_t i = 0; i < std::size(kSteps); ++i) {
+    if (Index(kSteps[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(StepsInOrder(), "kSteps must list every step once, in StepId order");
+
+Outcome RunSteps(Session& s, size_t index, StepContext& context) {
+  while (index < std::size(kSteps)) {
+    const StepHandler handler = kSteps[index++].handler;
+    if (handler == nullptr) continue;
+    const Outcome outcome = handler(s, context);
+    if (outcome == Outcome::kGoOn) continue;
+    if (outcome == Outcome::kJump) {
+      index = Index(context.jump);
+      continue;
+    }
+    return outcome;
+  }
+  return Outcome::kPassThrough;
+}
+
+// Steps 3 to 60 for the statement at the statement start.
+Outcome TranslateStatement(Session& s, StepContext& context) {
+  StatementBlock& b = s.statement.block;
+  CheckTerminated(s, {b.line + b.statement_start, kStatementCapacity - b.statement_start}, 2);
+  NormaliseIntoStatement(b, RestOfLine(b));
+  b.next_statement = kNoNextStatement;
+  // Step 4, the filter of a branch decided at compile time, lands with the
+  // IF statements, which alone switch skip_mode on.
+  if (s.options.masm_mode && kSegmentOverrideRewrite != nullptr) kSegmentOverrideRewrite(s);
+  RefreshUpper(b);
+  // Step 7: while library mode drops code, steps 8 to 13 are skipped.
+  return RunSteps(s, LibraryDropsCode(s) ? Index(StepId::kLabel14) : 0, context);
+}
+
+// Writes the statement with the pending comment and the line tag.
+void PassThrough(Session& s) {
+  const StatementBlock& b = s.statement.block;
   char* comment = s.file.comment_text;
-  s.writer.WriteText(statement);
-  if (!statement.empty() || comment[0] != '\0') {
+  s.writer.WriteText(b.Statement());
+  if (b.statement_length > 0 || comment[0] != '\0') {
     s.writer.WriteText(comment);
     comment[0] = '\0';
     s.writer.EndLine(s.file.name.line_tag);
@@ -23,15 +289,75 @@ void PassThrough(Session& s, std::string_view statement) {
 }  // namespace
 
 void TranslateLine(Session& s, std::string_view line) {
-  char statement[source::kLineCapacity];
-  CopyText(line, statement, sizeof(statement));
-  const size_t length = NormaliseBlanks(statement);
-  if (!(s.file.name.library_mode && !s.file.name.emit_enabled)) {
-    PassThrough(s, {statement, length});
+  StatementBlock& b = s.statement.block;
+  CheckTerminated(s, line, 1);
+  LoadLine(b, line);
+  if (s.options.trace_lines) {
+    s.reporter.ReportText(" * ");
+    s.host.ConsoleWrite(RestOfLine(b));
   }
-  if (!s.statement.post_statement.empty()) {
-    s.writer.WriteText(s.statement.post_statement);
-    s.statement.post_statement.clear();
+  for (;;) {
+    StepContext context;
+    switch (TranslateStatement(s, context)) {
+      case Outcome::kEndsLine:
+        return;
+      case Outcome::kRestContinues:
+        // A claim that consumed nothing would come back here for ever.
+        if (context.rest == 0 || context.rest > b.statement_length) break;
+        ContinueWithRest(b, context.rest);
+        continue;
+      case Outcome::kRestart:
+        continue;
+      case Outcome::kPassThrough:
+        PassThrough(s);
+        break;
+      case Outcome::kGoOn:
+      case Outcome::kDone:
+      case Outcome::kJump:
+        break;
+    }
+    // Step 61.
+    std::string& post = s.statement.post_statement;
+    if (!post.empty()) {
+      s.writer.WriteText(post);
+      post.clear();
+    }
+    if (b.next_statement == kNoNextStatement) return;
+    b.statement_start = b.next_statement;
+  }
+}
+
+void TranslateNested(Session& s, std::string_view text) {
+  const SavedBlock<StatementBlock> saved(s.vstack, s.statement.block, kStatementStateBlockSize);
+  TranslateLine(s, text);
+}
+
+bool RenormaliseStatement(Session& s, std::string_view text) {
+  StatementBlock& b = s.statement.block;
+  if (!NormaliseIntoStatement(b, text)) s.reporter.ReportMessage(diag::msg::kLineTooLong);
+  RefreshUpper(b);
+  return b.statement_length > 0;
+}
+
+bool RewriteStatement(Session& s, size_t pos, size_t count, std::string_view text) {
+  StatementBlock& b = s.statement.block;
+  const size_t length = b.statement_length;
+  if (pos > length) return false;
+  count = std::min(count, length - pos);
+  const size_t new_length = length - count + text.size();
+  if (new_length > kMaxRewrittenLength && new_length > length) {
+    s.reporter.ReportMessage(diag::msg::kLineTooLong);
+    return false;
+  }
+  ReplaceSpan(b.statement, kStatementMaxLength + 1, pos, count, text);
+  RenormaliseStatement(s, {b.statement, new_length});
+  return true;
+}
+
+void CheckTerminated(Session& s, std::string_view text, int number) {
+  if (text.size() < kCheckpointLimit) return;
+  if (std::memchr(text.data(), '\0', kCheckpointLimit) == nullptr) {
+    s.reporter.ReportCheckpoint(number);
   }
 }
 
