@@ -6,7 +6,7 @@ namespace qndx {
 
 size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
   const size_t n = text.size() < capacity ? text.size() : capacity - 1;
-  std::memmove(buffer, text.data(), n);
+  if (n > 0) std::memmove(buffer, text.data(), n);
   buffer[n] = '\0';
   return n;
 }
@@ -285,6 +285,22 @@ std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]) {
   } while (magnitude != 0);
   if (value < 0) *--p = '-';
   return {p, static_cast<size_t>(end - p)};
+}
+
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view list, char sep) {
+  std::vector<std::string_view> items;
+  bool in_quotes = false;
+  size_t start = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == '\'') {
+      in_quotes = !in_quotes;
+    } else if (list[i] == sep && !in_quotes) {
+      items.push_back(list.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  items.push_back(list.substr(start));
+  return items;
 }
 
 }  // namespace qndx

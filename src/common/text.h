@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace qndx {
 
@@ -93,5 +94,9 @@ std::optional<NumberPrefix> ReadNumberPrefix(std::string_view text);
 
 // Writes value in decimal, with a leading "-" when it is negative.
 std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]);
+
+// The items of a list separated by sep outside single quotes, first to
+// last. n separators give n + 1 items, empty ones included.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view list, char sep);
 
 }  // namespace qndx

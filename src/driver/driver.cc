@@ -198,6 +198,7 @@ void ResetPass(Session& s) {
   s.labels.SetPassInfo(s.options.pass_count, static_cast<uint16_t>(s.source.pass_number));
   s.statement.post_statement.clear();
   s.operands.ResetPass();
+  s.builtins.ResetPass();
 }
 
 int RunCompiler(Host& host, const std::vector<std::string>& args) {

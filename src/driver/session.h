@@ -12,7 +12,9 @@
 #include "source/output_stack.h"
 #include "source/output_writer.h"
 #include "source/source_state.h"
+#include "translate/builtins.h"
 #include "translate/emitter.h"
+#include "translate/proc_state.h"
 #include "translate/statement_state.h"
 #include "translate/virtual_stack.h"
 
@@ -51,6 +53,8 @@ struct Session {
   translate::Emitter emitter;
   translate::VirtualStack vstack;
   translate::StatementState statement;
+  translate::BuiltinState builtins;
+  translate::ProcState procedures;
   labels::LabelStore labels;
   control::OperandState operands;
 

@@ -1,6 +1,7 @@
 #include "translate/dispatcher.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -245,14 +246,40 @@ constexpr bool StepsInOrder() {
 }
 static_assert(StepsInOrder(), "kSteps must list every step once, in StepId order");
 
-Outcome RunSteps(Session& s, size_t index, StepContext& context) {
-  while (index < std::size(kSteps)) {
-    const StepHandler handler = kSteps[index++].handler;
-    if (handler == nullptr) continue;
-    const Outcome outcome = handler(s, context);
+constexpr size_t CountHandlers() {
+  size_t n = 0;
+  for (const Step& step : kSteps) n += step.handler != nullptr;
+  return n;
+}
+
+// kSteps without the steps that have no handler, so that the statement loop
+// visits only steps that can act.
+struct ActiveSteps {
+  std::array<StepHandler, CountHandlers()> handlers{};
+  // For each step, the first active one at or after it.
+  std::array<uint8_t, Index(StepId::kCount) + 1> first_from{};
+};
+
+constexpr ActiveSteps MakeActiveSteps() {
+  ActiveSteps active;
+  size_t n = CountHandlers();
+  active.first_from[Index(StepId::kCount)] = static_cast<uint8_t>(n);
+  for (size_t i = std::size(kSteps); i-- > 0;) {
+    if (kSteps[i].handler != nullptr) active.handlers[--n] = kSteps[i].handler;
+    active.first_from[i] = static_cast<uint8_t>(n);
+  }
+  return active;
+}
+
+constexpr ActiveSteps kActive = MakeActiveSteps();
+
+Outcome RunSteps(Session& s, StepId from, StepContext& context) {
+  size_t index = kActive.first_from[Index(from)];
+  while (index < kActive.handlers.size()) {
+    const Outcome outcome = kActive.handlers[index++](s, context);
     if (outcome == Outcome::kGoOn) continue;
     if (outcome == Outcome::kJump) {
-      index = Index(context.jump);
+      index = kActive.first_from[Index(context.jump)];
       continue;
     }
     return outcome;
@@ -271,7 +298,7 @@ Outcome TranslateStatement(Session& s, StepContext& context) {
   if (s.options.masm_mode && kSegmentOverrideRewrite != nullptr) kSegmentOverrideRewrite(s);
   RefreshUpper(b);
   // Step 7: while library mode drops code, steps 8 to 13 are skipped.
-  return RunSteps(s, LibraryDropsCode(s) ? Index(StepId::kLabel14) : 0, context);
+  return RunSteps(s, LibraryDropsCode(s) ? StepId::kLabel14 : StepId::kEndCase8, context);
 }
 
 // Writes the statement with the pending comment and the line tag.

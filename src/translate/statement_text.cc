@@ -21,19 +21,21 @@ bool IsVarBlank(const char* p) {
   return ToUpper(p[0]) == 'V' && ToUpper(p[1]) == 'A' && ToUpper(p[2]) == 'R' && p[3] == ' ';
 }
 
-// Inserts "//" at pos of the line copy, moving the rest of the line to the
-// start of the copy first when the inserted text would not fit behind it.
-// Changes nothing when even that leaves no room.
+// Inserts "//" at pos of the line copy (an offset from the statement
+// start), moving the rest of the line to the start of the copy first when
+// the inserted text would not fit behind it. Changes nothing when even that
+// leaves no room.
 bool InsertSlashes(StatementBlock& b, size_t pos) {
+  constexpr size_t kCapacity = kStatementMaxLength + 1;
   const size_t start = b.statement_start;
   const size_t rest = TextLength(b.line + start, kStatementCapacity - start);
   if (rest + 2 > kStatementMaxLength) return false;
   if (start + rest + 2 > kStatementMaxLength) {
     std::memmove(b.line, b.line + start, rest + 1);
     b.statement_start = 0;
-    pos -= start;
   }
-  return ReplaceSpan(b.line, kStatementMaxLength + 1, pos, 0, "//");
+  const size_t from = b.statement_start;
+  return ReplaceSpan(b.line + from, kCapacity - from, pos, 0, "//");
 }
 
 // Cuts the statement buffer at its first "//" outside quotes.
@@ -80,6 +82,10 @@ void RefreshUpper(StatementBlock& b) {
 }
 
 void RecordSlashPosition(StatementBlock& b) {
+  if (std::memchr(b.upper, '/', b.statement_length) == nullptr) {
+    b.slash_position = b.statement_length;
+    return;
+  }
   const size_t slashes = FindPairOutsideQuotes(b.Upper(), '/', '/');
   b.slash_position =
       static_cast<uint16_t>(slashes == std::string_view::npos ? b.statement_length : slashes);
@@ -101,6 +107,12 @@ void ContinueWithRest(StatementBlock& b, size_t rest) {
 
 SplitResult SplitStatement(StatementBlock& b, diag::Reporter& reporter) {
   char* line = b.line;
+  const std::string_view rest = RestOfLine(b);
+  if (std::memchr(rest.data(), '/', rest.size()) == nullptr &&
+      std::memchr(rest.data(), '-', rest.size()) == nullptr) {
+    b.next_statement = kNoNextStatement;
+    return SplitResult::kLastStatement;
+  }
   bool in_quotes = false;
   for (size_t i = b.statement_start; line[i] != '\0'; ++i) {
     const char c = line[i];
@@ -110,7 +122,7 @@ SplitResult SplitStatement(StatementBlock& b, diag::Reporter& reporter) {
     }
     if (in_quotes) continue;
     if (c == '-' && line[i + 1] == '>' && IsVarBlank(line + i + 2)) {
-      if (InsertSlashes(b, i + 2)) return SplitResult::kRestart;
+      if (InsertSlashes(b, i + 2 - b.statement_start)) return SplitResult::kRestart;
       reporter.ReportMessage(diag::msg::kLineTooLong);
       continue;
     }

@@ -1,0 +1,55 @@
+// Where the operand machinery calls into parts of the compiler that are not
+// built yet: package qualification, macro arguments and escapes, the
+// constant evaluator and the float formatter. Until those parts exist each
+// call does what the compiler can do without them, as documented here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "control/extended_value.h"
+
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::control {
+
+class RewriteBuffer;
+
+// Qualifies the names in a statement or operand with the current package's
+// prefix. Returns whether the text changed. No package is ever current
+// yet, so nothing is qualified.
+bool QualifyPackageReferences(RewriteBuffer& b);
+
+// The current package number for label lookups; 0 (no package) for now.
+uint16_t CurrentPackage(const Session& s);
+
+// Forgets the arguments of the latest macro call, before a FUNCTABL call.
+// Macro calls keep no arguments yet.
+void ClearMacroArguments(Session& s);
+
+// The result text of a FUNCTABL record with the macro escapes (parameters,
+// %O) of the call just made substituted, written into out (cut to fit,
+// false when cut). Macro escapes are not substituted yet: the text is
+// copied unchanged.
+bool SubstituteFunctionResult(Session& s, std::string_view result, std::span<char> out);
+
+struct ConstantResult {
+  bool ok = false;
+  ExtendedValue value;
+  // When not ok: the evaluator's error text, printed on the console.
+  std::string_view error_text;
+};
+
+// Evaluates a constant expression. Nothing while no constant evaluator
+// exists: the caller then leaves its operand unchanged.
+std::optional<ConstantResult> EvaluateConstantExpression(Session& s, std::string_view expression);
+
+// The shared float text of a value, written into out. Nothing while no
+// float formatter exists: the caller then leaves its operand unchanged.
+std::optional<std::string_view> FormatFloatText(ExtendedValue value, std::span<char> out);
+
+}  // namespace qndx::control

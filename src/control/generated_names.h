@@ -1,0 +1,44 @@
+// Names of generated labels: the base name, a suffix and a number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::control {
+
+class GeneratedName {
+ public:
+  // base + suffix + number in decimal ("-" in front of a negative number)
+  // + tail (at most 8 characters, such as a colon).
+  GeneratedName(std::string_view base, std::string_view suffix, int64_t number,
+                std::string_view tail = {});
+  std::string_view text() const { return {text_, length_}; }
+
+ private:
+  static constexpr size_t kBaseMax = 32;
+  char text_[80];
+  size_t length_ = 0;
+};
+
+// A name with the session's base name.
+GeneratedName MakeName(const Session& s, std::string_view suffix, int64_t number);
+
+// base + "_IF" + number, followed by tail (nothing, or ":" for a definition).
+GeneratedName MakeStructLabel(const Session& s, uint32_t number, std::string_view tail = {});
+// Increments the structure-label counter and returns its new value.
+uint32_t NextStructLabel(Session& s);
+// The number of the pending forward label; when none is pending, the next
+// structure label becomes the pending one.
+uint32_t TakePendingForwardLabel(Session& s);
+
+// The label number of the innermost open IF, or nothing when no IF is open.
+// IF structures are not kept yet, so no IF is ever open.
+std::optional<uint32_t> CurrentIfLabel(const Session& s);
+
+}  // namespace qndx::control

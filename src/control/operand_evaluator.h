@@ -1,0 +1,23 @@
+// The operand evaluator: emits the code an operand implies (increments,
+// register loads, function calls, string loads) and gives what stands for
+// the operand's value in the instruction that uses it.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "control/operand_value.h"
+
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::control {
+
+// Evaluates the NUL-terminated operand in text, which may be changed in
+// place (its bracket part, a removed "++"). context is the other operand of
+// the instruction or the destination (a FUNCTABL result's %O), or empty.
+// The value is the operand's own text or a text that replaces it.
+OperandValue EvaluateOperand(Session& s, std::span<char> text, std::string_view context);
+
+}  // namespace qndx::control

@@ -1,0 +1,81 @@
+// The shorthand replacements shared by statement and operand rewriting.
+// Each works on a NUL-terminated text in place, skips quoted text and
+// returns whether it changed the text; the caller renormalises.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::control {
+
+// A text being rewritten, bounded at 512 characters (or the buffer's
+// capacity, or its length at the start when that is longer). A replacement
+// past the bound is refused, reported once with "Line too long!", and the
+// text stays as it was.
+class RewriteBuffer {
+ public:
+  RewriteBuffer(Session& s, std::span<char> buffer);
+
+  Session& session() const { return s_; }
+  std::string_view text() const;
+  char* data() const { return buffer_.data(); }
+  size_t limit() const { return limit_; }
+  bool refused() const { return refused_; }
+
+  // Replaces count characters at pos by text (which must not lie in the
+  // buffer). False when refused.
+  bool Replace(size_t pos, size_t count, std::string_view text);
+  // Makes the buffer hold text (at most limit() characters).
+  bool Assign(std::string_view text);
+  // Normalises blanks; returns the new length.
+  size_t Normalise();
+  // Records a refusal (reported once).
+  bool Refuse();
+
+ private:
+  Session& s_;
+  std::span<char> buffer_;
+  size_t limit_;
+  bool refused_ = false;
+};
+
+// "^": the scope prefix.
+bool ReplaceScopeMarks(RewriteBuffer& b);
+// "~": the tilde text (with an empty tilde text the "~" is deleted).
+bool ReplaceTildes(RewriteBuffer& b);
+// "«" (0AEh): the latest line label, base + "_SEU" + the usage-mark counter.
+bool ReplaceLineLabelMarks(RewriteBuffer& b);
+
+enum class SizePrefix { kNone, kReplaced, kStopped };
+// One size prefix: the first "PT[" outside quotes, else the first "PT ",
+// with its size letter in front. kStopped when that letter is no size
+// letter (or the text was too long): no later prefix is rewritten.
+SizePrefix ReplaceSizePrefix(RewriteBuffer& b);
+
+// Every whole word (any case) becomes with.
+bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view with);
+
+enum class FirstWord { kRewritten, kKept };
+// The whole words RET, RETC and RETS: base + "_RET", "_RETC" or "_RETS" and
+// the current counter, 1 when it is 0. kKept leaves a word at the start of
+// the text alone.
+bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first);
+
+// Local-label references "@", "@" + letter, each with an optional number.
+// kStatement: every reference whose "@" (or letter) is followed by the end,
+// a blank, a digit or "-"; the first one that is not stops the scan.
+// kOperand: only the first "@", whatever follows it.
+enum class ReferenceForm { kStatement, kOperand };
+bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form);
+
+// The whole word ENDIF while an IF is open: the innermost IF's label.
+// kStatement: only the first ENDIF, and not at the start of the text.
+// kOperand: every ENDIF.
+bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form);
+
+}  // namespace qndx::control

@@ -1,0 +1,301 @@
+#include "translate/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/memory_host.h"
+#include "common/run_stop.h"
+#include "common/text.h"
+#include "driver/session.h"
+
+namespace qndx::translate {
+namespace {
+
+constexpr std::string_view kTag = ";[T#1]";
+
+// A session whose output goes to OUT.ASM, with the line tag kTag.
+struct Harness {
+  Harness() {
+    s.labels.InitLabelStore(32768);
+    s.writer.CreateOutput("OUT.ASM");
+    CopyText("T.QX3", s.file.name.file_name, sizeof(s.file.name.file_name));
+    CopyText(kTag, s.file.name.line_tag, sizeof(s.file.name.line_tag));
+    s.file.name.line_number = 1;
+  }
+  void SetComment(std::string_view comment) {
+    CopyText(comment, s.file.comment_text, sizeof(s.file.comment_text));
+  }
+  std::string Translate(std::string_view line, std::string_view comment = "") {
+    SetComment(comment);
+    TranslateLine(s, line);
+    return Output();
+  }
+  std::string Output() {
+    s.writer.CloseOutput();
+    return host.FileContent("OUT.ASM").value_or("<none>");
+  }
+  const StatementBlock& block() const { return s.statement.block; }
+
+  MemoryHost host;
+  Session s{host};
+};
+
+// Output lines, each with the tag.
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string out;
+  for (std::string_view line : lines) {
+    out += line;
+    out += kTag;
+    out += "\r\n";
+  }
+  return out;
+}
+
+TEST(TranslateLine, SplittingAndPassThrough) {
+  struct Case {
+    std::string_view line;
+    std::string_view comment;
+    std::string out;
+  } cases[] = {
+      {"Mov AX,1", "", Lines({"Mov AX,1"})},
+      {"  mov \t ax ,  1 ", "", Lines({"mov ax,1"})},
+      {"Mov AL,'a , b'", "", Lines({"Mov AL,'a , b'"})},
+      {"a // b", "", Lines({"a", "b"})},
+      {"a//b//c", "", Lines({"a", "b", "c"})},
+      {"db 'x//y'", "", Lines({"db 'x//y'"})},
+      {"db 'x//y' // c", "", Lines({"db 'x//y'", "c"})},
+      {"a 'b // c", "", Lines({"a 'b // c"})},
+      {"a //", "", Lines({"a"})},
+      // The pending comment goes behind the first statement written.
+      {"a // b", "; c", Lines({"a; c", "b"})},
+      {"", "", ""},
+      {"", "; c", Lines({"; c"})},
+      {"// a", "; c", Lines({"; c", "a"})},
+      {"//", "", ""},
+      // "->VAR " starts a statement of its own.
+      {"SI->VAR Buf:DB*10", "", Lines({"SI->", "VAR Buf:DB*10"})},
+      {"x->var y", "", Lines({"x->", "var y"})},
+      {"a->VAR b->VAR c // d", "", Lines({"a->", "VAR b->", "VAR c", "d"})},
+      {"x->VARY", "", Lines({"x->VARY"})},
+      {"x-> VAR y", "", Lines({"x-> VAR y"})},
+      {"db '->VAR y'", "", Lines({"db '->VAR y'"})},
+      {"a // x->VAR y", "", Lines({"a", "x->", "VAR y"})},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    EXPECT_EQ(h.Translate(c.line, c.comment), c.out) << c.line;
+    EXPECT_EQ(h.s.file.comment_text[0], '\0') << c.line;
+    EXPECT_EQ(h.s.reporter.error_count(), 0u) << c.line;
+  }
+}
+
+TEST(TranslateLine, InsertedSlashesFitInALongLine) {
+  // Each split adds two characters; the third one no longer fits behind the
+  // statement start, so the rest of the line moves to the front of the copy.
+  Harness h;
+  const std::string tail(509 - 21, 'x');
+  EXPECT_EQ(h.Translate("a->VAR b->VAR c->VAR " + tail),
+            Lines({"a->", "VAR b->", "VAR c->", "VAR " + tail}));
+  EXPECT_EQ(h.s.reporter.error_count(), 0u);
+}
+
+TEST(TranslateLine, PostStatementTextFollowsTheStatement) {
+  Harness h;
+  h.s.statement.post_statement = "Inc SI\r\n";
+  EXPECT_EQ(h.Translate("a // b"), Lines({"a"}) + "Inc SI\r\n" + Lines({"b"}));
+  EXPECT_TRUE(h.s.statement.post_statement.empty());
+}
+
+TEST(TranslateLine, EquConstantsAreEnteredAndPassedThrough) {
+  struct Case {
+    std::string_view line;
+    std::string_view written;
+    uint8_t type;
+    int32_t value;          // for types 4 and 5
+    std::string_view text;  // for type 7
+  } cases[] = {
+      {"Limit EQU 300", "Limit EQU 300", labels::kTypeIntPositive, 300, ""},
+      {"neg = -300", "neg = -300", labels::kTypeIntNegative, -300, ""},
+      {"Hex=0FFh", "Hex=0FFh", labels::kTypeIntPositive, 255, ""},
+      {"lower  equ  7", "lower equ 7", labels::kTypeIntPositive, 7, ""},
+      {"Two =2", "Two =2", labels::kTypeIntPositive, 2, ""},
+      {"Ratio EQU 1.5", "Ratio EQU 1.5", labels::kTypeText, 0, "1.5"},
+      {"Msg = 'a  b'", "Msg = 'a  b'", labels::kTypeText, 0, "'a  b'"},
+      {"Sum EQU 2+3", "Sum EQU 2+3", labels::kTypeText, 0, "2+3"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    EXPECT_EQ(h.Translate(c.line), Lines({c.written})) << c.line;
+    const std::string_view name = c.line.substr(0, c.line.find_first_of(" ="));
+    const labels::ConstantData data = h.s.labels.GetConstantData(name, 0);
+    EXPECT_EQ(data.type, c.type) << c.line;
+    if (c.type == labels::kTypeText) {
+      EXPECT_EQ(data.data.substr(0, c.text.size()), c.text) << c.line;
+    } else {
+      EXPECT_EQ(h.s.labels.GetLabelValue(name, 0).value, c.value) << c.line;
+    }
+  }
+}
+
+TEST(TranslateLine, OtherStatementsEnterNoConstant) {
+  for (std::string_view line : {"Mov AX,5", "X EQU", "X EQU5", "X EQUAL 5", "Lbl:=5", "[X]=5"}) {
+    Harness h;
+    h.Translate(line);
+    EXPECT_EQ(h.s.labels.label_count(), 0u) << line;
+  }
+}
+
+TEST(TranslateLine, EachStatementIsSplitOffBeforeItsConstantIsEntered) {
+  Harness h;
+  EXPECT_EQ(h.Translate("A EQU 1 // B=2 // A EQU 7"), Lines({"A EQU 1", "B=2", "A EQU 7"}));
+  EXPECT_EQ(h.s.labels.GetLabelValue("A", 0).value, 7);
+  EXPECT_EQ(h.s.labels.GetLabelValue("B", 0).value, 2);
+  EXPECT_EQ(h.s.labels.label_count(), 2u);
+  EXPECT_EQ(h.s.reporter.warning_count(), 0u);
+}
+
+TEST(TranslateLine, LibraryModeDropsUnusedCode) {
+  for (bool emit : {false, true}) {
+    Harness h;
+    h.s.file.name.library_mode = true;
+    h.s.file.name.emit_enabled = emit;
+    const std::string out = h.Translate("Mov AX,1 // X EQU 3 // ->VAR y", "; c");
+    EXPECT_EQ(out, emit ? Lines({"Mov AX,1; c", "X EQU 3", "->", "VAR y"}) : "") << emit;
+    EXPECT_EQ(h.s.labels.FindLabel("X", 0).has_value(), emit);
+  }
+}
+
+TEST(TranslateLine, TraceShowsEveryLineAsGiven) {
+  Harness h;
+  h.s.options.trace_lines = true;
+  TranslateLine(h.s, "a  // b");
+  TranslateNested(h.s, "c");
+  EXPECT_EQ(h.host.console(), " *   ;[T.QX3#1]\r\na  // b *   ;[T.QX3#1]\r\nc");
+  EXPECT_EQ(h.Output(), Lines({"a", "b", "c"}));
+}
+
+TEST(TranslateLine, MeasuresTheFirstWord) {
+  Harness h;
+  TranslateLine(h.s, "Mov AX,1");
+  EXPECT_EQ(h.block().first_word_length, 3u);
+  EXPECT_FALSE(h.block().first_word_alone);
+  TranslateLine(h.s, "CLD");
+  EXPECT_EQ(h.block().first_word_length, 3u);
+  EXPECT_TRUE(h.block().first_word_alone);
+}
+
+TEST(TranslateLine, OverLongTextFailsTheCheckpointsAndIsCut) {
+  {
+    Harness h;
+    const std::string line(511, 'x');
+    EXPECT_EQ(h.Translate(line), Lines({line}));
+    EXPECT_EQ(h.s.reporter.error_count(), 0u);
+  }
+  Harness h;
+  const std::string line(600, 'x');
+  EXPECT_EQ(h.Translate(line), Lines({line.substr(0, 512)}));
+  for (const char* checkpoint : {"#1", "#2", "#3"}) {
+    EXPECT_NE(h.host.console().find(std::string("ASCIIZ checkpoint ") + checkpoint + " failed!!!"),
+              std::string::npos)
+        << checkpoint;
+  }
+  EXPECT_EQ(h.s.reporter.error_count(), 3u);
+}
+
+TEST(TranslateLine, CheckpointAnsweredWithEscapeStopsTheRun) {
+  Harness h;
+  h.host.QueueKey(kKeyEscape);
+  try {
+    TranslateLine(h.s, std::string(512, 'x'));
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exit_code, 2);
+  }
+}
+
+TEST(TranslateNested, RestoresTheStatementBlock) {
+  Harness h;
+  TranslateLine(h.s, "first // second");
+  const StatementBlock before = h.block();
+  TranslateNested(h.s, "x // y");
+  EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0);
+  // The text may be the dispatcher's own statement.
+  TranslateNested(h.s, h.block().Statement());
+  EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0);
+  EXPECT_EQ(h.s.vstack.used(), 0u);
+  EXPECT_EQ(h.Output(), Lines({"first", "second", "x", "y", "second"}));
+}
+
+TEST(TranslateNested, FortyTwoLevelsFitOnTheVirtualStack) {
+  Harness h;
+  // What 41 enclosing nested translations have charged.
+  for (int level = 1; level <= 41; ++level) h.s.vstack.Push(kStatementStateBlockSize);
+  TranslateNested(h.s, "nop");
+  EXPECT_EQ(h.s.vstack.used(), 41u * 1560u);
+  h.s.vstack.Push(kStatementStateBlockSize);
+  EXPECT_EQ(h.s.vstack.used(), 65520u);
+  try {
+    TranslateNested(h.s, "nop");
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exit_code, 2);
+  }
+  EXPECT_NE(h.host.console().find("FATAL Error: Out of virtual stack!"), std::string::npos);
+  EXPECT_EQ(h.Output(), Lines({"nop"}));
+}
+
+TEST(TranslateNested, RestoresTheBlockWhenTheRunStops) {
+  Harness h;
+  TranslateLine(h.s, "outer");
+  const StatementBlock before = h.block();
+  h.host.QueueKey(kKeyEscape);
+  EXPECT_THROW(TranslateNested(h.s, std::string(600, 'x')), RunStop);
+  EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0);
+  EXPECT_EQ(h.s.vstack.used(), 0u);
+}
+
+TEST(RewriteStatement, RenormalisesAndRefreshesTheTwin) {
+  Harness h;
+  TranslateLine(h.s, "mov ax , 'b'");
+  ASSERT_EQ(h.block().Statement(), "mov ax,'b'");
+  EXPECT_TRUE(RewriteStatement(h.s, 0, 3, "xchg  "));
+  EXPECT_EQ(h.block().Statement(), "xchg ax,'b'");
+  EXPECT_EQ(h.block().Upper(), "XCHG AX,'b'");
+  // A tail of the statement itself.
+  EXPECT_TRUE(RenormaliseStatement(h.s, h.block().Statement().substr(4)));
+  EXPECT_EQ(h.block().Statement(), "ax,'b'");
+  EXPECT_EQ(h.block().Upper(), "AX,'b'");
+  EXPECT_FALSE(RenormaliseStatement(h.s, " \t "));
+  EXPECT_EQ(h.s.reporter.error_count(), 0u);
+}
+
+TEST(RewriteStatement, GrowthPast512CharactersIsRefused) {
+  Harness h;
+  TranslateLine(h.s, "ab");
+  EXPECT_TRUE(RewriteStatement(h.s, 1, 0, std::string(510, 'x')));
+  EXPECT_EQ(h.block().statement_length, 512u);
+  const StatementBlock before = h.block();
+  EXPECT_FALSE(RewriteStatement(h.s, 0, 0, "y"));
+  EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0);
+  EXPECT_NE(h.host.console().find("Error: Line too long!"), std::string::npos);
+  // Shrinking or keeping the length is always possible.
+  EXPECT_TRUE(RewriteStatement(h.s, 0, 2, "z"));
+  EXPECT_EQ(h.block().statement_length, 511u);
+  EXPECT_EQ(h.s.reporter.error_count(), 1u);
+}
+
+TEST(ReplaceSpan, ReplacesWithinTheCapacity) {
+  char buffer[8] = "abcdef";
+  EXPECT_TRUE(ReplaceSpan(buffer, sizeof(buffer), 1, 2, "XYZ"));
+  EXPECT_STREQ(buffer, "aXYZdef");
+  EXPECT_FALSE(ReplaceSpan(buffer, sizeof(buffer), 0, 0, "!"));
+  EXPECT_STREQ(buffer, "aXYZdef");
+  EXPECT_TRUE(ReplaceSpan(buffer, sizeof(buffer), 5, 99, ""));
+  EXPECT_STREQ(buffer, "aXYZd");
+  EXPECT_FALSE(ReplaceSpan(buffer, sizeof(buffer), 6, 0, "x"));
+}
+
+}  // namespace
+}  // namespace qndx::translate

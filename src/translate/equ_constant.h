@@ -1,0 +1,17 @@
+// EQU and "=" constants: "name EQU value", "name = value", "name=value".
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "labels/label_store.h"
+
+namespace qndx::translate {
+
+// When the statement has one of the forms, enters the constant in the label
+// database (an integer when the value is one plain number, else the value
+// text) and returns true. upper is the statement's upper-case twin.
+bool EnterEquConstant(labels::LabelStore& labels, std::string_view statement,
+                      std::string_view upper, uint16_t package);
+
+}  // namespace qndx::translate

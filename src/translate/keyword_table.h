@@ -1,0 +1,20 @@
+// Statements of one keyword that stand for a fixed text.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "translate/emitter.h"
+
+namespace qndx::translate {
+
+struct KeywordText {
+  std::string_view keyword;  // upper case
+  std::string_view text;     // lines separated by CR LF
+};
+
+// The text of a keyword under the target, or nothing when the word (given
+// in upper case) is no keyword.
+std::optional<std::string_view> FindKeywordText(TargetMode mode, std::string_view word);
+
+}  // namespace qndx::translate

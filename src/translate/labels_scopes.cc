@@ -1,0 +1,176 @@
+#include "translate/labels_scopes.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "control/external_calls.h"
+#include "control/generated_names.h"
+#include "control/operand_rewrite.h"
+#include "control/operand_state.h"
+#include "control/registers.h"
+#include "diag/messages.h"
+#include "driver/session.h"
+#include "labels/label_store.h"
+#include "translate/dispatcher.h"
+#include "translate/procedures.h"
+
+namespace qndx::translate {
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLabelNameChar(char c) { return IsWordChar(c) || c == '^' || c == '~'; }
+
+bool LibraryDropsCode(const Session& s) {
+  return s.file.name.library_mode && !s.file.name.emit_enabled;
+}
+
+// Writes a generated label's definition line.
+void DefineGenerated(Session& s, std::string_view suffix, uint32_t number) {
+  std::string line(control::MakeName(s, suffix, number).text());
+  line += ':';
+  s.emitter.EmitLine(line);
+}
+
+struct SegmentPrefix {
+  char letter;
+  std::string_view line;
+};
+
+constexpr SegmentPrefix kSegmentPrefixes[] = {
+    {'C', "DB 2EH;CS:"}, {'D', "DB 3EH;DS:"}, {'E', "DB 26H;ES:"},
+    {'F', "DB 64H;FS:"}, {'G', "DB 65H;GS:"}, {'S', "DB 36H;SS:"},
+};
+
+struct ReturnForm {
+  std::string_view statement;
+  control::ReturnLabel kind;
+  std::string_view suffix;
+  std::string_view carry;  // the flag instruction in front of the RET
+};
+
+constexpr ReturnForm kReturnForms[] = {
+    {"RET", control::ReturnLabel::kRet, "_RET", ""},
+    {"RETC", control::ReturnLabel::kRetc, "_RETC", "Clc"},
+    {"RETS", control::ReturnLabel::kRets, "_RETS", "Stc"},
+};
+
+}  // namespace
+
+std::optional<size_t> DefineLocalLabel(Session& s) {
+  const std::string_view upper = s.statement.block.Upper();
+  if (!upper.starts_with('@')) return std::nullopt;
+  control::PassNames& names = s.operands.pass;
+  if (upper.size() >= 2 && upper[1] == ':') {
+    DefineGenerated(s, "_LOC_", ++names.anonymous_locals);
+    return 2;
+  }
+  if (upper.size() >= 3 && IsLetter(upper[1]) && upper[2] == ':') {
+    const char letter = ToUpper(upper[1]);
+    const char suffix[] = {'_', 'L', 'O', 'C', letter};
+    DefineGenerated(s, {suffix, sizeof(suffix)}, ++names.lettered_locals[letter - 'A']);
+    return 3;
+  }
+  const auto number_like = [](char c) { return IsDigit(c) || c == '-'; };
+  if (upper.size() >= 2 && number_like(upper[1])) {
+    s.reporter.ReportMessage(diag::msg::kIllegalLocalLabel);
+  } else if (upper.size() >= 3 && IsLetter(upper[1]) && number_like(upper[2])) {
+    s.reporter.ReportMessage(diag::msg::kIllegalLetterLabel);
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> WriteSegmentPrefix(Session& s) {
+  const std::string_view upper = s.statement.block.Upper();
+  if (upper.size() < 3 || upper[2] != ':' || !control::IsSegmentRegisterName(upper.substr(0, 2))) {
+    return std::nullopt;
+  }
+  if (upper.size() > 3 && (upper[3] == '=' || upper[3] == '[')) return std::nullopt;
+  for (const SegmentPrefix& prefix : kSegmentPrefixes) {
+    if (prefix.letter == upper[0]) s.emitter.EmitLine(prefix.line);
+  }
+  return 3;
+}
+
+std::optional<size_t> DefineStatementLabel(Session& s) {
+  const std::string_view statement = s.statement.block.Statement();
+  size_t n = 0;
+  while (n < statement.size() && IsLabelNameChar(statement[n])) ++n;
+  if (n == 0 || n == statement.size() || statement[n] != ':') return std::nullopt;
+  const char after = n + 1 < statement.size() ? statement[n + 1] : '\0';
+  if (after == '=' || after == '[') return std::nullopt;
+  // A segment register is a prefix, never a label (library mode skips the
+  // prefix lines but must not record "ES" as a label).
+  if (n == 2 && control::IsSegmentRegisterName(statement.substr(0, 2))) return std::nullopt;
+
+  std::array<char, control::kTextCapacity> rewritten;
+  CopyText(statement.substr(0, n + 1), rewritten.data(), rewritten.size());
+  control::RewriteOperand(s, rewritten);
+  std::string_view name(rewritten.data());
+  if (name.ends_with(':')) name.remove_suffix(1);
+
+  size_t rest = n + 1;
+  if (after == ':') {
+    DefineProcedure(s, name);
+    s.operands.pass.scopes.Push(QualifyDefinedName(s, name));
+    rest = n + 2;
+  } else if (after == '.') {
+    DefineProcedure(s, name);
+    rest = n + 2;
+  } else if (!name.empty()) {
+    s.labels.DefineLabel(name, labels::kTypeCodeLabel, labels::kNoOffset,
+                         control::CurrentPackage(s));
+  }
+  if (!LibraryDropsCode(s)) s.emitter.EmitLine(QualifyDefinedName(s, name) + ':');
+  return rest;
+}
+
+WithResult OpenWith(Session& s) {
+  const StatementBlock& b = s.statement.block;
+  if (!b.Upper().starts_with("WITH ")) return WithResult::kNotWith;
+  // The copy is translated below, where the work buffer may be reused.
+  std::array<char, control::kTextCapacity> copy;
+  const size_t length =
+      CopyText(control::RewriteOperandCopy(s, b.Statement().substr(5)), copy.data(), copy.size());
+  const std::string_view text(copy.data(), length);
+  const size_t end = text.find_first_of(" /");
+  s.operands.pass.scopes.Push(text.substr(0, end));
+  if (end == std::string_view::npos) return WithResult::kEndsLine;
+  if (text[end] != ' ') return WithResult::kGoOn;
+
+  std::string_view rest = text.substr(end + 1);
+  if (StartsWithIgnoreCase(rest, "DO") && (rest.size() == 2 || rest[2] == ' ')) {
+    rest.remove_prefix(rest.size() == 2 ? 2 : 3);
+  }
+  TranslateNested(s, rest);
+  s.operands.pass.scopes.Pop();
+  return WithResult::kEndsLine;
+}
+
+bool IsWithStatement(const Session& s) { return s.statement.block.Upper().starts_with("WITH "); }
+
+bool CloseWith(Session& s) {
+  if (s.statement.block.Upper() != "ENDWITH") return false;
+  s.operands.pass.scopes.Pop();
+  return true;
+}
+
+bool WriteReturnLabel(Session& s) {
+  const std::string_view upper = s.statement.block.Upper();
+  for (const ReturnForm& form : kReturnForms) {
+    if (upper != form.statement) continue;
+    uint32_t& counter = s.operands.pass.return_counters[static_cast<size_t>(form.kind)];
+    DefineGenerated(s, form.suffix, ++counter);
+    if (!form.carry.empty()) {
+      s.emitter.EmitLine(form.carry);
+      RewriteStatement(s, 0, s.statement.block.statement_length, "RET");
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qndx::translate

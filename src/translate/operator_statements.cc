@@ -1,0 +1,188 @@
+#include "translate/operator_statements.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "control/moves.h"
+#include "control/multiply.h"
+#include "control/operand_evaluator.h"
+#include "control/registers.h"
+#include "driver/session.h"
+#include "translate/dispatcher.h"
+#include "translate/statement_state.h"
+
+namespace qndx::translate {
+
+namespace {
+
+struct PrefixOperator {
+  std::string_view op;
+  std::string_view mnemonic;
+};
+
+constexpr PrefixOperator kPrefixOperators[] = {
+    {"--", "Dec "}, {"++", "Inc "}, {"=>", "Jmp "}, {">>", "Shr "}, {"<<", "Shl "},
+};
+
+enum class Infix : uint8_t { kMove, kMultiply, kSwap, kAddress, kMnemonic };
+
+struct InfixOperator {
+  std::string_view op;  // as it appears in the upper-case twin
+  Infix kind;
+  std::string_view mnemonic;  // for kMnemonic, with its blanks
+};
+
+// Tried in this order at each position; the leftmost position decides.
+constexpr InfixOperator kInfixOperators[] = {
+    {":=", Infix::kMove, ""},          {"*=", Infix::kMultiply, ""},
+    {"<>", Infix::kSwap, ""},          {"->", Infix::kAddress, ""},
+    {"+=", Infix::kMnemonic, "Add "},  {"-=", Infix::kMnemonic, "Sub "},
+    {"&=", Infix::kMnemonic, "And "},  {"|=", Infix::kMnemonic, "Or  "},
+    {">>", Infix::kMnemonic, "Ror "},  {"<<", Infix::kMnemonic, "Rol "},
+    {"?=", Infix::kMnemonic, "Cmp "},  {">0>", Infix::kMnemonic, "Shr "},
+    {"<0<", Infix::kMnemonic, "Shl "}, {">C>", Infix::kMnemonic, "Rcr "},
+    {"<C<", Infix::kMnemonic, "Rcl "},
+};
+
+struct Match {
+  size_t position;
+  const InfixOperator* op;
+};
+
+std::optional<Match> FindInfixOperator(std::string_view upper) {
+  bool quoted = false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if (upper[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    const std::string_view at = upper.substr(i);
+    for (const InfixOperator& op : kInfixOperators) {
+      if (!at.starts_with(op.op)) continue;
+      // A swap needs text behind it.
+      if (op.kind == Infix::kSwap && at.size() == op.op.size()) continue;
+      return Match{i, &op};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view SkipOneBlank(std::string_view text) {
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view TrimLeft(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+control::RegisterKind KindOf(std::string_view text) {
+  return control::ClassifyRegister(TrimLeft(TrimRight(text))).kind;
+}
+
+using Buffer = std::array<char, kStatementCapacity>;
+
+// mnemonic + left + "," with WriteText, then the evaluated right with
+// EmitLine; an empty right is 1.
+void EmitMnemonicForm(Session& s, std::string_view mnemonic, const std::string& left,
+                      std::string_view right) {
+  if (right.empty()) right = "1";
+  Buffer operand;
+  CopyText(right, operand.data(), operand.size());
+  const control::OperandValue value = control::EvaluateOperand(s, operand, left);
+  std::string head(mnemonic);
+  head += left;
+  head += ',';
+  s.writer.WriteText(head);
+  s.emitter.EmitLine(value.text());
+}
+
+}  // namespace
+
+bool TranslatePrefixOperator(Session& s) {
+  const std::string_view statement = s.statement.block.Statement();
+  for (const PrefixOperator& p : kPrefixOperators) {
+    if (!statement.starts_with(p.op)) continue;
+    Buffer operand;
+    CopyText(SkipOneBlank(statement.substr(p.op.size())), operand.data(), operand.size());
+    const control::OperandValue value = control::EvaluateOperand(s, operand, {});
+    s.writer.WriteText(p.mnemonic);
+    s.emitter.EmitLine(value.text());
+    return true;
+  }
+  return false;
+}
+
+bool TranslateOperatorStatement(Session& s) {
+  const StatementBlock& b = s.statement.block;
+  const std::optional<Match> match = FindInfixOperator(b.Upper());
+  if (!match) return false;
+  const std::string statement(b.Statement());
+  const std::string left = statement.substr(0, match->position);
+  const std::string_view right =
+      std::string_view(statement).substr(match->position + match->op->op.size());
+  switch (match->op->kind) {
+    case Infix::kMove:
+      control::CompileMove(s, TrimRight(left), right);
+      break;
+    case Infix::kMultiply:
+      control::CompileMultiplyStatement(s, statement, match->position);
+      break;
+    case Infix::kSwap: {
+      const std::string_view other = SkipOneBlank(right);
+      const control::RegisterKind l = KindOf(left);
+      const control::RegisterKind r = KindOf(other);
+      using control::RegisterKind;
+      if (l == RegisterKind::kSegment || r == RegisterKind::kSegment ||
+          (l == RegisterKind::kNone && r == RegisterKind::kNone)) {
+        s.emitter.ExpandTemplate("Push %1//Push %2//Pop %1//Pop %2", left, other);
+      } else {
+        EmitMnemonicForm(s, "XChg ", left, other);
+      }
+      break;
+    }
+    case Infix::kAddress:
+      if (KindOf(left) != control::RegisterKind::kNone) {
+        EmitMnemonicForm(s, "Lea ", left, SkipOneBlank(right));
+      } else {
+        std::string_view source = SkipOneBlank(right);
+        if (source.empty()) source = "1";
+        Buffer operand;
+        CopyText(source, operand.data(), operand.size());
+        const control::OperandValue value = control::EvaluateOperand(s, operand, left);
+        s.emitter.ExpandTemplate("Mov %1,OFFSET %2", left, value.text());
+      }
+      break;
+    case Infix::kMnemonic:
+      EmitMnemonicForm(s, match->op->mnemonic, left, SkipOneBlank(right));
+      break;
+  }
+  return true;
+}
+
+bool CompleteOneOperand(Session& s) {
+  static constexpr std::string_view kRepeated[] = {"XOR ", "ADD ", "SUB ", "OR ", "TEST "};
+  static constexpr std::string_view kByOne[] = {"SHL ", "SHR ", "SAR ", "RCL ",
+                                                "RCR ", "ROL ", "ROR "};
+  const StatementBlock& b = s.statement.block;
+  const std::string_view upper = b.Upper();
+  if (FindOutsideQuotes(upper, ',') != std::string_view::npos) return false;
+  for (std::string_view word : kRepeated) {
+    if (!upper.starts_with(word)) continue;
+    std::string completion(",");
+    completion += b.Statement().substr(word.size());
+    return RewriteStatement(s, b.statement_length, 0, completion);
+  }
+  for (std::string_view word : kByOne) {
+    if (upper.starts_with(word)) return RewriteStatement(s, b.statement_length, 0, ",1");
+  }
+  return false;
+}
+
+}  // namespace qndx::translate

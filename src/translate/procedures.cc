@@ -1,0 +1,166 @@
+#include "translate/procedures.h"
+
+#include "common/text.h"
+#include "control/external_calls.h"
+#include "control/functable.h"
+#include "diag/messages.h"
+#include "driver/session.h"
+#include "labels/label_store.h"
+#include "translate/dispatcher.h"
+
+namespace qndx::translate {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool LibraryDropsCode(const Session& s) {
+  return s.file.name.library_mode && !s.file.name.emit_enabled;
+}
+
+void DefineProcedureRecord(Session& s, std::string_view name, uint8_t type) {
+  name = Trim(name);
+  if (name.empty()) return;
+  s.labels.DefineLabel(name, type, labels::kNoOffset, control::CurrentPackage(s));
+}
+
+// Position of the first "=" outside parentheses, or npos.
+size_t SetoutEquals(std::string_view text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')') --depth;
+    if (text[i] == '=' && depth <= 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+// ".ALIGN" alone, ".ALIGN " value, ".ALIGN " value "," fill.
+void Align(Session& s, std::string_view operands) {
+  const size_t comma = FindOutsideQuotes(operands, ',');
+  std::string value(Trim(operands.substr(0, comma)));
+  std::string fill;
+  if (comma != std::string_view::npos) fill = Trim(operands.substr(comma + 1));
+  if (value.empty()) value = s.procedures.settings.alignment;
+  if (fill.empty()) fill = s.outputs.align_filler;
+  if (s.options.nasm_directives) {
+    // Pads to the next multiple of the value (a power of two).
+    s.emitter.ExpandTemplate("TIMES (($$-$) & ((%1)-1)) %2", value, fill);
+    return;
+  }
+  s.emitter.ExpandTemplate(s.operands.settings.exe_kind != 0 ? "While (($-START_OF_SEG) MOD %1)"
+                                                             : "While (($-START) MOD %1)",
+                           value);
+  TranslateNested(s, fill);
+  s.emitter.EmitLine("EndM");
+}
+
+}  // namespace
+
+void DefineProcedure(Session& s, std::string_view name) {
+  if (!s.file.name.library_mode) {
+    DefineProcedureRecord(s, name, labels::kTypeProcDefined);
+    return;
+  }
+  s.file.name.emit_enabled = false;
+  name = Trim(name);
+  if (name.empty()) return;
+  const std::optional<labels::LabelRecord> record =
+      s.labels.FindLabel(name, control::CurrentPackage(s));
+  if (!record || record->type != labels::kTypeProcUsed) return;
+  s.file.name.emit_enabled = true;
+  DefineProcedureRecord(s, name, labels::kTypeProcDefined);
+}
+
+std::string QualifyDefinedName(const Session&, std::string_view name) { return std::string(name); }
+
+ProcResult TranslateProc(Session& s) {
+  StatementBlock& b = s.statement.block;
+  const size_t pos = FindWordOutsideQuotes(b.Upper(), "PROC");
+  if (pos == std::string_view::npos) return ProcResult::kNotProc;
+  if (pos + 4 == b.statement_length) RewriteStatement(s, b.statement_length, 0, " NEAR");
+  std::string_view name = b.Statement().substr(0, pos);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string own(name);
+  DefineProcedure(s, own);
+  const std::string qualified = QualifyDefinedName(s, own);
+  if (qualified != own) RewriteStatement(s, 0, own.size(), qualified);
+  s.operands.pass.scopes.Push(qualified);
+  return LibraryDropsCode(s) ? ProcResult::kDropped : ProcResult::kPassThrough;
+}
+
+bool EndProcedure(Session& s) {
+  if (FindWordOutsideQuotes(s.statement.block.Upper(), "ENDP") == std::string_view::npos) {
+    return false;
+  }
+  s.operands.pass.scopes.Pop();
+  s.file.name.emit_enabled = false;
+  return true;
+}
+
+bool TranslateUses(Session& s) {
+  const StatementBlock& b = s.statement.block;
+  if (!b.Upper().starts_with("USES ")) return false;
+  const std::string_view names = b.Statement().substr(5);
+  if (!s.uses_list.empty()) s.uses_list += ',';
+  s.uses_list += names;
+  return true;
+}
+
+bool TranslateSetout(Session& s) {
+  const StatementBlock& b = s.statement.block;
+  if (!b.Upper().starts_with("SETOUT ")) return false;
+  const std::string_view rest = b.Statement().substr(7);
+  const size_t equals = SetoutEquals(rest);
+  if (equals == std::string_view::npos) {
+    s.reporter.ReportMessage(diag::msg::kSetoutMissingEquals);
+    return true;
+  }
+  std::string name(Trim(rest.substr(0, equals)));
+  if (s.labels.case_folding()) {
+    for (char& c : name) c = ToUpper(c);
+  }
+  const std::string text(Trim(rest.substr(equals + 1)));
+  control::AddFunction(s, name, text);
+  return true;
+}
+
+bool RewriteBangCall(Session& s) {
+  if (s.statement.block.Upper().starts_with('!')) return RewriteStatement(s, 0, 1, "Call ");
+  return false;
+}
+
+bool MarkCalledProcedure(Session& s) {
+  const StatementBlock& b = s.statement.block;
+  if (!b.Upper().starts_with("CALL ")) return false;
+  DefineProcedureRecord(s, b.Statement().substr(5), labels::kTypeProcUsed);
+  return true;
+}
+
+bool TranslateDotStatement(Session& s) {
+  const StatementBlock& b = s.statement.block;
+  const std::string_view upper = b.Upper();
+  if (upper.starts_with(".COMPPROC ")) {
+    DefineProcedureRecord(s, upper.substr(10), labels::kTypeProcUsed);
+    return true;
+  }
+  if (upper.starts_with(".DEFPROC ")) {
+    DefineProcedureRecord(s, upper.substr(9), labels::kTypeProcDefined);
+    return true;
+  }
+  if (!upper.starts_with(".ALIGN")) return false;
+  const std::string_view rest = b.Statement().substr(6);
+  if (rest.starts_with('=')) {
+    s.procedures.settings.alignment = rest.substr(1, kAlignmentMaxLength);
+    return true;
+  }
+  if (!rest.empty() && rest.front() != ' ' && rest.front() != ',') return false;
+  Align(s, rest);
+  return true;
+}
+
+}  // namespace qndx::translate

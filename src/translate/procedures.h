@@ -1,0 +1,58 @@
+// Procedure statements: PROC and ENDP, calls that mark procedures as used,
+// the .COMPPROC, .DEFPROC and .ALIGN statements, USES and SETOUT. Each
+// translator looks at the dispatcher's current statement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::translate {
+
+// A procedure definition begins (a label with "::" or ":.", or PROC).
+// Outside library mode the name is recorded as a defined procedure. In
+// library mode the emit flag is cleared and set again, with the name
+// recorded as defined, only when the procedure was used before.
+void DefineProcedure(Session& s, std::string_view name);
+
+// The name to write for a definition. Package qualification lands with the
+// packages; no package is ever current yet, so the name is returned as it
+// stands.
+std::string QualifyDefinedName(const Session& s, std::string_view name);
+
+enum class ProcResult : uint8_t {
+  kNotProc,      // no whole word PROC
+  kPassThrough,  // the header is written as it stands (" NEAR" added)
+  kDropped,      // library mode drops the procedure: nothing is written
+};
+// A statement that holds the whole word PROC.
+ProcResult TranslateProc(Session& s);
+
+// A statement that holds the whole word ENDP: pops the scope and clears the
+// emit flag. Returns false for other statements. The caller passes an ENDP
+// through, or writes nothing for it while library mode drops code.
+bool EndProcedure(Session& s);
+
+// "USES " names: appended to the USES list. Returns whether claimed.
+bool TranslateUses(Session& s);
+
+// "SETOUT " name "=" text: the name's result text for FUNCTABL. Returns
+// whether claimed.
+bool TranslateSetout(Session& s);
+
+// "!" at the start becomes "Call ". Returns whether the statement changed.
+bool RewriteBangCall(Session& s);
+
+// "CALL " at the start: the operand is recorded as a used procedure. The
+// statement goes on either way; returns whether it was a call.
+bool MarkCalledProcedure(Session& s);
+
+// ".COMPPROC ", ".DEFPROC ", ".ALIGN=", ".ALIGN" with an optional value and
+// fill. Returns whether claimed (other dot statements go on).
+bool TranslateDotStatement(Session& s);
+
+}  // namespace qndx::translate

@@ -1,0 +1,202 @@
+#include "translate/rewrites.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "common/text.h"
+#include "control/external_calls.h"
+#include "control/generated_names.h"
+#include "control/registers.h"
+#include "control/rewrite_kinds.h"
+#include "driver/session.h"
+#include "source/output_stack.h"
+#include "translate/dispatcher.h"
+#include "translate/statement_state.h"
+
+namespace qndx::translate {
+
+namespace {
+
+using control::GeneratedName;
+using control::RewriteBuffer;
+
+std::span<char> Buffer(RewriteTarget t) { return {t.text, kStatementCapacity}; }
+
+void Renormalise(RewriteTarget t) {
+  const size_t length = NormaliseBlanks(t.text);
+  t.text[length + 1] = '\0';
+  UpperCopyKeepQuotes({t.text, length}, t.upper);
+  t.upper[length + 1] = '\0';
+  *t.length = static_cast<uint16_t>(length);
+}
+
+// Writes "label DB " and data as a line of TEXT.IND.
+void WriteTextData(Session& s, std::string_view label, std::string_view data) {
+  source::OpenIndirect(s, "TEXT.IND");
+  s.writer.WriteText(label);
+  s.writer.WriteText(" DB ");
+  s.emitter.EmitLine(data);
+  source::CloseIndirect(s);
+}
+
+GeneratedName NextTextLabel(Session& s) {
+  return control::MakeName(s, "_TXT", s.operands.pass.text_counter + 1);
+}
+
+// The pending forward label as it will be named, without taking it yet.
+GeneratedName PendingLabelName(const Session& s) {
+  const int pending = s.outputs.pending_forward_label;
+  const int64_t number = pending >= 0 ? pending : s.operands.pass.struct_label_counter + 1;
+  return control::MakeName(s, "_IF", number);
+}
+
+bool Fits(const RewriteBuffer& b, size_t kept, std::string_view added) {
+  return kept + added.size() <= b.limit();
+}
+
+// C1: OFSSTR text / STROFS text.
+bool TextOperand(Session& s, RewriteBuffer& b) {
+  const std::string_view t = b.text();
+  const size_t pos =
+      std::min(FindWordOutsideQuotes(t, "OFSSTR"), FindWordOutsideQuotes(t, "STROFS"));
+  if (pos == std::string_view::npos) return false;
+  const GeneratedName label = NextTextLabel(s);
+  char replacement[96] = "OFFSET ";
+  const size_t n = 7 + CopyText(label.text(), replacement + 7, sizeof(replacement) - 7);
+  if (!Fits(b, pos, {replacement, n})) return b.Refuse();
+  ++s.operands.pass.text_counter;
+  WriteTextData(s, label.text(), t.substr(pos + 6));
+  return b.Replace(pos, t.size() - pos, {replacement, n});
+}
+
+// C2: "->" followed by a quoted text, or ending the statement.
+bool ArrowOperand(Session& s, RewriteBuffer& b) {
+  const std::string_view t = b.text();
+  const size_t arrow = FindPairOutsideQuotes(t, '-', '>');
+  if (arrow == std::string_view::npos) return false;
+  const size_t after = arrow + 2;
+  if (after < t.size() && t[after] == '\'') {
+    const GeneratedName label = NextTextLabel(s);
+    if (!Fits(b, after, label.text())) return b.Refuse();
+    ++s.operands.pass.text_counter;
+    WriteTextData(s, label.text(), t.substr(after));
+    return b.Replace(after, t.size() - after, label.text());
+  }
+  if (after != t.size()) return false;
+  const GeneratedName label = PendingLabelName(s);
+  char reference[96];
+  size_t n = 0;
+  const bool nasm = s.options.nasm_syntax;
+  if (nasm) reference[n++] = '[';
+  n += CopyText(label.text(), reference + n, sizeof(reference) - n - 1);
+  if (nasm) reference[n++] = ']';
+  if (!Fits(b, t.size(), {reference, n})) return b.Refuse();
+  control::TakePendingForwardLabel(s);
+  return b.Replace(t.size(), 0, {reference, n});
+}
+
+// C5: a statement ending in OFFSET refers to the pending forward label.
+bool TrailingOffset(Session& s, RewriteBuffer& b) {
+  const std::string_view t = b.text();
+  if (t.size() <= 6 || !EqualsIgnoreCase(t.substr(t.size() - 6), "OFFSET")) return false;
+  const size_t pos = t.size() - 6;
+  const char before = t[pos - 1];
+  if ((ToUpper(before) >= 'A' && ToUpper(before) <= 'Z') || before == '_' || before == '^') {
+    return false;
+  }
+  if (std::count(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(pos), '\'') % 2 != 0) {
+    return false;  // inside quotes
+  }
+  const GeneratedName label = PendingLabelName(s);
+  char reference[96] = " ";
+  const size_t n = 1 + CopyText(label.text(), reference + 1, sizeof(reference) - 1);
+  if (!Fits(b, t.size(), {reference, n})) return b.Refuse();
+  control::TakePendingForwardLabel(s);
+  return b.Replace(t.size(), 0, {reference, n});
+}
+
+// B2: a source line that begins with "~=" defines the tilde text.
+bool DefinesTildeText(const Session& s, std::string_view statement) {
+  return std::string_view(s.file.line_text).starts_with("~=") && statement.starts_with("~=");
+}
+
+}  // namespace
+
+RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t) {
+  RewriteBuffer b(s, Buffer(t));
+  bool quoted = false;
+  std::string_view text = b.text();
+  for (size_t i = 0; i < text.size() && i < control::kMaxTextLength; ++i) {
+    const char c = text[i];
+    if (c == '\'') quoted = !quoted;
+    if (quoted || c != '[' || i + 3 >= text.size() || text[i + 3] != ':' ||
+        !control::IsSegmentRegisterName(text.substr(i + 1, 2))) {
+      continue;
+    }
+    const bool blank = i > 0 && text[i - 1] != ' ';
+    const char moved[] = {' ', text[i + 1], text[i + 2], ':', '['};
+    const std::string_view replacement =
+        blank ? std::string_view(moved, 5) : std::string_view(moved + 1, 4);
+    if (!b.Replace(i, 4, replacement)) return RewriteResult::kDropped;
+    text = b.text();
+    i += replacement.size() - 2;  // the loop steps onto the moved "["
+  }
+  *t.length = static_cast<uint16_t>(text.size());
+  UpperCopyKeepQuotes(text, t.upper);
+  return RewriteResult::kContinue;
+}
+
+RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
+  RewriteBuffer b(s, Buffer(t));
+  const auto after = [&](bool changed) {
+    if (changed) Renormalise(t);
+    return !b.refused();
+  };
+  if (!after(control::ReplaceScopeMarks(b))) return RewriteResult::kDropped;
+  if (DefinesTildeText(s, b.text())) {
+    std::array<char, control::kTildeCapacity>& tilde = s.operands.pass.tilde_text;
+    CopyText(b.text().substr(2), tilde.data(), tilde.size());
+    return RewriteResult::kFinished;
+  }
+  if (!after(control::ReplaceTildes(b))) return RewriteResult::kDropped;
+  if (!after(control::QualifyPackageReferences(b))) return RewriteResult::kDropped;
+  CheckTerminated(s, {t.text, kStatementCapacity}, 3);
+  if (!after(control::ReplaceLineLabelMarks(b))) return RewriteResult::kDropped;
+  return RewriteResult::kContinue;
+}
+
+RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
+  RewriteBuffer b(s, Buffer(t));
+  const auto after = [&](bool changed) {
+    if (changed) Renormalise(t);
+    return !b.refused();
+  };
+  for (;;) {
+    if (!after(TextOperand(s, b))) return RewriteResult::kDropped;
+    if (!after(ArrowOperand(s, b))) return RewriteResult::kDropped;
+    const control::SizePrefix size = control::ReplaceSizePrefix(b);
+    if (b.refused()) return RewriteResult::kDropped;
+    if (size != control::SizePrefix::kReplaced) break;
+    // After a size prefix the whole sequence starts again with passes B.
+    Renormalise(t);
+    const RewriteResult again = RewritePassesB(s, t);
+    if (again != RewriteResult::kContinue) return again;
+  }
+  if (!after(control::ReplaceWholeWord(b, "OFS", "OFFSET"))) return RewriteResult::kDropped;
+  if (!after(TrailingOffset(s, b))) return RewriteResult::kDropped;
+  if (!after(control::ReplaceReturnReferences(b, control::FirstWord::kKept))) {
+    return RewriteResult::kDropped;
+  }
+  if (!after(control::ReplaceWholeWord(b, "SH", "SHORT"))) return RewriteResult::kDropped;
+  if (!after(control::ReplaceLocalReferences(b, control::ReferenceForm::kStatement))) {
+    return RewriteResult::kDropped;
+  }
+  if (!after(control::ReplaceEndifReferences(b, control::ReferenceForm::kStatement))) {
+    return RewriteResult::kDropped;
+  }
+  return RewriteResult::kContinue;
+}
+
+}  // namespace qndx::translate

@@ -1,0 +1,44 @@
+// The statement text rewrites: shorthand notations inside a statement
+// become plain assembler text before the later statement forms are tried.
+// They work on the dispatcher's statement buffer in place, in the user's
+// case, and leave quoted text alone.
+#pragma once
+
+#include <cstdint>
+
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::translate {
+
+// The statement being rewritten: a NUL-terminated buffer and its upper-case
+// twin, kStatementCapacity bytes each, and the statement's length. Every
+// rewrite renormalises the statement and keeps twin and length in step.
+struct RewriteTarget {
+  char* text;
+  char* upper;
+  uint16_t* length;
+};
+
+enum class RewriteResult {
+  kContinue,  // go on with the next step
+  kFinished,  // the statement is done; nothing is written for it
+  kDropped,   // a rewrite would pass 512 characters (reported): drop it
+};
+
+// With /MASM: "[ES:DI]" becomes "ES:[DI]", with a blank in front of the
+// register when the "[" did not follow a blank or begin the statement.
+// The statement is not renormalised. kContinue or kDropped.
+RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t);
+
+// "^", a "~=" definition line (kFinished), "~", package names, the
+// checkpoint, "«".
+RewriteResult RewritePassesB(Session& s, RewriteTarget t);
+
+// OFSSTR/STROFS text operands, "->", size prefixes (after each one the
+// sequence starts again with passes B), OFS, trailing OFFSET, RET/RETC/RETS
+// references, SH, "@" references, ENDIF references.
+RewriteResult RewritePassesC(Session& s, RewriteTarget t);
+
+}  // namespace qndx::translate
