@@ -43,6 +43,10 @@ uint32_t TakePendingForwardLabel(Session& s) {
   return static_cast<uint32_t>(s.outputs.pending_forward_label);
 }
 
-std::optional<uint32_t> CurrentIfLabel(const Session&) { return std::nullopt; }
+std::optional<uint32_t> CurrentIfLabel(const Session& s) {
+  const auto& ifs = s.structure.pass.ifs;
+  if (ifs.empty()) return std::nullopt;
+  return ifs.Top().pending;
+}
 
 }  // namespace qndx::control

@@ -37,8 +37,8 @@ uint32_t NextStructLabel(Session& s);
 // structure label becomes the pending one.
 uint32_t TakePendingForwardLabel(Session& s);
 
-// The label number of the innermost open IF, or nothing when no IF is open.
-// IF structures are not kept yet, so no IF is ever open.
+// The pending label number of the innermost open IF (its else label, after
+// the ELSE its end label), or nothing when no IF is open.
 std::optional<uint32_t> CurrentIfLabel(const Session& s);
 
 }  // namespace qndx::control

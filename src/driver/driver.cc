@@ -185,7 +185,13 @@ int ExitCode(const Session& s) {
 
 LabelCounters GeneratedLabelCounters(const Session& s) {
   LabelCounters c;
+  const control::PassNames& names = s.operands.pass;
   c.usage_marks = s.source.usage_mark_counter;
+  c.struct_labels = names.struct_label_counter;
+  c.text_labels = names.text_counter;
+  c.anonymous_locals = names.anonymous_locals;
+  c.return_labels = names.return_counters;
+  c.lettered_locals = names.lettered_locals;
   return c;
 }
 
@@ -199,6 +205,7 @@ void ResetPass(Session& s) {
   s.statement.post_statement.clear();
   s.operands.ResetPass();
   s.builtins.ResetPass();
+  s.structure.ResetPass();
 }
 
 int RunCompiler(Host& host, const std::vector<std::string>& args) {

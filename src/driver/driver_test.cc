@@ -97,7 +97,7 @@ TEST_F(DriverTest, InfoReportEndsTheRun) {
 TEST_F(DriverTest, PackageCompileNames) {
   host.AddFile("SRC/PROG.INC", "x \xAE y\r\n");
   EXPECT_EQ(Run({"/QXO", "src\\prog"}), 0);
-  EXPECT_EQ(File("SRC\\PROG.QXO"), ".ASM\r\nPROG_SEU1:\r\nx \xAE y;[PROG.INC#1]\r\n.QDX\r\n");
+  EXPECT_EQ(File("SRC\\PROG.QXO"), ".ASM\r\nPROG_SEU1:\r\nx PROG_SEU1 y;[PROG.INC#1]\r\n.QDX\r\n");
 }
 
 TEST_F(DriverTest, TwoPasses) {
@@ -128,7 +128,7 @@ TEST_F(DriverTest, TwoPassesReadBackTheSameLines) {
             ".CLOSE;[M.QX3#1]\r\n.OPEN 0 X;[M.QX3#2]\r\n\x01y;[M.QX3#3]\r\nz;[M.QX3#4]\r\n");
 
   // Pass 2 numbers the joined line as the one line it is in the intermediate file.
-  EXPECT_EQ(File("J.ASM"), "QXC_SEU1:\r\n\\x \xAE;[J.QX3#1]\r\na,b;[J.QX3#2]\r\n");
+  EXPECT_EQ(File("J.ASM"), "QXC_SEU1:\r\n\\x QXC_SEU1;[J.QX3#1]\r\na,b;[J.QX3#2]\r\n");
 }
 
 TEST_F(DriverTest, ExitCodesAndErrorFile) {
@@ -194,7 +194,7 @@ TEST_F(DriverTest, UnclosedComment) {
   host.ClearConsole();
   host.AddFile("C.QX3", "x \xAE\r\na /* b\r\n");
   EXPECT_EQ(Run({"/2", "C"}), 0);
-  EXPECT_EQ(File("C.ASM"), "QXC_SEU1:\r\nx \xAE;[C.QX3#1]\r\na; / b;[C.QX3#2]\r\n");
+  EXPECT_EQ(File("C.ASM"), "QXC_SEU1:\r\nx QXC_SEU1;[C.QX3#1]\r\na; / b;[C.QX3#2]\r\n");
   EXPECT_TRUE(Said("WARNING! Unclosed C-style comment found!\r\n"));
 }
 

@@ -1,10 +1,12 @@
 // Everything one run of the compiler owns.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "common/host.h"
 #include "control/operand_state.h"
+#include "control/structure_state.h"
 #include "diag/reporter.h"
 #include "driver/run_options.h"
 #include "labels/label_store.h"
@@ -24,6 +26,11 @@ namespace qndx {
 // same values.
 struct LabelCounters {
   uint32_t usage_marks = 0;
+  int32_t struct_labels = -1;
+  uint32_t text_labels = 0;
+  uint32_t anonymous_locals = 0;
+  std::array<uint32_t, 3> return_labels{};
+  std::array<uint32_t, 26> lettered_locals{};
   bool operator==(const LabelCounters&) const = default;
 };
 
@@ -57,6 +64,7 @@ struct Session {
   translate::ProcState procedures;
   labels::LabelStore labels;
   control::OperandState operands;
+  control::StructureState structure;
 
   std::string source_name;
   std::string output_name;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "control/skip.h"
 #include "diag/messages.h"
 #include "driver/session.h"
 #include "source/directives.h"
@@ -330,7 +331,7 @@ LineResult ProcessLine(Session& s) {
   }
 
   s.source.usage_mark = false;
-  if (!s.statement.skip_mode) {
+  if (!control::SkipModeActive(s)) {
     if (s.settings.pretty_indent) {
       int blanks = 0;
       while (line[blanks] == ' ') ++blanks;
@@ -345,10 +346,14 @@ LineResult ProcessLine(Session& s) {
   CompleteLineTag(s);
   CutSemicolonComment(s, std::strlen(line));
   SplitBlockComments(s);
-  const size_t length = NormaliseBlanks(line);
+  size_t length = NormaliseBlanks(line);
   if (length == 0) {
     EmptyLineRule(s, true);
     return LineResult::kNext;
+  }
+  if (control::SkipModeActive(s)) {
+    if (!control::SkipFilterLine(s, line)) return LineResult::kNext;
+    length = std::strlen(line);
   }
   UpperCopyKeepQuotes({line, length}, f.upper_text);
   const std::string_view upper(f.upper_text, length);

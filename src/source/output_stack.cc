@@ -53,7 +53,11 @@ void WriteForwardLabel(Session& s) {
 }  // namespace
 
 bool OpenIndirect(Session& s, std::string_view raw_name) {
-  if (s.writer.suppressed()) return true;
+  if (s.writer.suppressed()) {
+    // No file in pass 1, but the pending label is used up as in pass 2.
+    s.outputs.pending_forward_label = -1;
+    return true;
+  }
   OutputStack& o = s.outputs;
   std::string name(raw_name);
   for (char& c : name) c = ToUpper(c);

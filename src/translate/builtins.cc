@@ -302,9 +302,9 @@ size_t CountEnd(std::string_view text, size_t from) {
 bool RepStos(Session& s, std::string_view upper) {
   if (!upper.starts_with("REP STOS")) return false;
   const char x = At(upper, 8);
-  if (!StoreRegister(x)) return false;
-  size_t value_start = 9;
   std::optional<std::string_view> reg = StoreRegister(x);
+  if (!reg) return false;
+  size_t value_start = 9;
   if (!IsBlankOrQuote(At(upper, 9))) {
     reg = StoreRegister(At(upper, 9));
     if (!reg || !IsBlankOrQuote(At(upper, 10))) return false;
@@ -322,8 +322,8 @@ bool RepStos(Session& s, std::string_view upper) {
 bool StosList(Session& s, std::string_view upper) {
   if (!upper.starts_with("STOS")) return false;
   const char x = At(upper, 4);
-  if (!StoreRegister(x)) return false;
   std::optional<std::string_view> reg = StoreRegister(x);
+  if (!reg) return false;
   size_t list_start = 5;
   if (!IsBlankOrQuote(At(upper, 5))) {
     reg = StoreRegister(At(upper, 5));
@@ -402,9 +402,10 @@ BuiltinResult TranslateCountedRep(Session& s) {
   const bool nothing_follows = end == b.statement_length;
   const std::string count(b.Statement().substr(prefix, end - prefix));
   control::CompileMove(s, reg, count);
-  // The statement only shrinks, so the rewrite always fits.
+  // The statement only shrinks, so the rewrite always fits. "REP" alone is
+  // an instruction of its own.
   RewriteStatement(s, 0, end, rep);
-  return nothing_follows && prefix == 4 ? BuiltinResult::kPassThrough : BuiltinResult::kRewritten;
+  return nothing_follows && rep == "REP" ? BuiltinResult::kPassThrough : BuiltinResult::kRewritten;
 }
 
 BuiltinResult TranslateStringList(Session& s) {

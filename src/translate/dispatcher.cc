@@ -5,11 +5,22 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "common/text.h"
+#include "control/if_else.h"
+#include "control/loops.h"
+#include "control/skip.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "translate/builtins.h"
 #include "translate/equ_constant.h"
+#include "translate/labels_scopes.h"
+#include "translate/operator_statements.h"
+#include "translate/procedures.h"
+#include "translate/push_lists.h"
+#include "translate/register_statements.h"
+#include "translate/rewrites.h"
 #include "translate/statement_text.h"
 #include "translate/virtual_stack.h"
 
@@ -22,10 +33,6 @@ constexpr size_t kMaxRewrittenLength = 512;
 
 // Package selection does not exist yet, so no package is ever current.
 constexpr uint16_t kCurrentPackage = 0;
-
-// Step 5: rewrite A, segment overrides inside brackets (option /MASM). It
-// lands with the statement text rewrites; until then nothing is rewritten.
-constexpr void (*kSegmentOverrideRewrite)(Session&) = nullptr;
 
 // What a recogniser step decides about the statement.
 enum class Outcome : uint8_t {
@@ -144,23 +151,203 @@ Outcome SplitOff(Session& s, StepContext&) {
   return Outcome::kGoOn;
 }
 
-// Step 25. The rewrite passes B run around this checkpoint (B1 to B4 before
-// it, B6 after it); they land with the statement text rewrites.
-Outcome CheckStatement(Session& s, StepContext&) {
-  CheckTerminated(s, {s.statement.block.statement, kStatementCapacity}, 3);
-  return Outcome::kGoOn;
+// The statement buffer, its twin and its length, as the text rewrites see them.
+RewriteTarget RewriteTargetOf(StatementBlock& b) {
+  return {b.statement, b.upper, &b.statement_length};
 }
 
-// Step 28: library mode writes nothing for a dropped procedure. (Its ENDP is
-// handled here as at step 33, without output, once procedures are translated.)
+// What a text rewrite decided, as a step outcome: a statement that is
+// finished or dropped (too long, reported) writes nothing.
+Outcome FromRewrite(RewriteResult result) {
+  return result == RewriteResult::kContinue ? Outcome::kGoOn : Outcome::kDone;
+}
+
+// Step 25: rewrite passes B (with the checkpoint).
+Outcome RewritesB(Session& s, StepContext&) {
+  return FromRewrite(RewritePassesB(s, RewriteTargetOf(s.statement.block)));
+}
+
+// Step 35: rewrite passes C.
+Outcome RewritesC(Session& s, StepContext&) {
+  return FromRewrite(RewritePassesC(s, RewriteTargetOf(s.statement.block)));
+}
+
+// Step 28: library mode writes nothing for a dropped procedure; its ENDP
+// still closes the procedure's scope.
 Outcome DropInLibrary(Session& s, StepContext&) {
-  return LibraryDropsCode(s) ? Outcome::kDone : Outcome::kGoOn;
+  if (!LibraryDropsCode(s)) return Outcome::kGoOn;
+  EndProcedure(s);
+  return Outcome::kDone;
 }
 
 // Step 48, first part: the single-keyword tests of steps 48 to 52 use the
 // measured first word.
 Outcome MeasureWord(Session& s, StepContext&) {
   MeasureFirstWord(s.statement.block);
+  return Outcome::kGoOn;
+}
+
+// Steps 45 and 48 to 51: what a built-in recogniser decided.
+Outcome FromBuiltin(BuiltinResult result, StepContext& context) {
+  switch (result) {
+    case BuiltinResult::kNotClaimed:
+    case BuiltinResult::kGoOn:
+      return Outcome::kGoOn;
+    case BuiltinResult::kDone:
+      return Outcome::kDone;
+    case BuiltinResult::kPassThrough:
+      return Outcome::kPassThrough;
+    case BuiltinResult::kRewritten:
+      context.jump = StepId::kRewritesB25;
+      return Outcome::kJump;
+    case BuiltinResult::kOperand:
+      context.jump = StepId::kPrefixOperators53;
+      return Outcome::kJump;
+  }
+  return Outcome::kGoOn;
+}
+
+// Step 45.
+Outcome PushPopLists(Session& s, StepContext&) {
+  return TranslatePushPop(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 48.
+Outcome Keywords(Session& s, StepContext& context) {
+  MeasureWord(s, context);
+  return FromBuiltin(TranslateKeyword(s), context);
+}
+
+// Step 49.
+Outcome CountedRep(Session& s, StepContext& context) {
+  return FromBuiltin(TranslateCountedRep(s), context);
+}
+
+// Step 50.
+Outcome StringLists(Session& s, StepContext& context) {
+  return FromBuiltin(TranslateStringList(s), context);
+}
+
+// Step 51 (ENDIF, NEXT and ENDWHILE join their built-ins here).
+Outcome Builtins(Session& s, StepContext& context) {
+  if (control::TranslateEndIf(s).result == control::StepResult::kDone) return Outcome::kDone;
+  if (control::TranslateLoopEnd(s).result == control::StepResult::kDone) return Outcome::kDone;
+  if (CloseWith(s)) return Outcome::kDone;
+  return FromBuiltin(TranslateBuiltin(s), context);
+}
+
+// Steps 11, 12 and 14: a definition at the start; the rest continues.
+Outcome RestContinues(std::optional<size_t> rest, StepContext& context) {
+  if (!rest) return Outcome::kGoOn;
+  context.rest = *rest;
+  return Outcome::kRestContinues;
+}
+
+Outcome LocalLabel(Session& s, StepContext& context) {
+  return RestContinues(DefineLocalLabel(s), context);
+}
+
+Outcome SegmentPrefix(Session& s, StepContext& context) {
+  return RestContinues(WriteSegmentPrefix(s), context);
+}
+
+Outcome Label(Session& s, StepContext& context) {
+  return RestContinues(DefineStatementLabel(s), context);
+}
+
+// Step 17.
+Outcome Rep(Session& s, StepContext&) {
+  return TranslateRep(s) ? Outcome::kEndsLine : Outcome::kGoOn;
+}
+
+// Step 18.
+Outcome With(Session& s, StepContext&) {
+  return OpenWith(s) == WithResult::kEndsLine ? Outcome::kEndsLine : Outcome::kGoOn;
+}
+
+// Step 19.
+Outcome PushBlock(Session& s, StepContext&) {
+  return TranslatePushBlock(s) ? Outcome::kEndsLine : Outcome::kGoOn;
+}
+
+// Step 26.
+Outcome WithDone(Session& s, StepContext&) {
+  return IsWithStatement(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 27.
+Outcome Proc(Session& s, StepContext&) {
+  switch (TranslateProc(s)) {
+    case ProcResult::kNotProc:
+      break;
+    case ProcResult::kPassThrough:
+      return Outcome::kPassThrough;
+    case ProcResult::kDropped:
+      return Outcome::kDone;
+  }
+  return Outcome::kGoOn;
+}
+
+// Step 32.
+Outcome Uses(Session& s, StepContext&) {
+  return TranslateUses(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 33.
+Outcome Endp(Session& s, StepContext&) {
+  return EndProcedure(s) ? Outcome::kPassThrough : Outcome::kGoOn;
+}
+
+// Step 34.
+Outcome ReturnLabels(Session& s, StepContext&) {
+  return WriteReturnLabel(s) ? Outcome::kPassThrough : Outcome::kGoOn;
+}
+
+// Step 37.
+Outcome SegmentAssignment(Session& s, StepContext&) {
+  return TranslateSegmentAssignment(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 38.
+Outcome Setout(Session& s, StepContext&) {
+  return TranslateSetout(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 39.
+Outcome Bang(Session& s, StepContext&) {
+  RewriteBangCall(s);
+  return Outcome::kGoOn;
+}
+
+// Step 40.
+Outcome Call(Session& s, StepContext&) {
+  MarkCalledProcedure(s);
+  return Outcome::kGoOn;
+}
+
+// Step 41.
+Outcome DotStatements(Session& s, StepContext&) {
+  return TranslateDotStatement(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 47.
+Outcome DoubleMoves(Session& s, StepContext&) {
+  return TranslateDoubleMove(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 53.
+Outcome PrefixOperators(Session& s, StepContext&) {
+  return TranslatePrefixOperator(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 54.
+Outcome Operators(Session& s, StepContext&) {
+  return TranslateOperatorStatement(s) ? Outcome::kDone : Outcome::kGoOn;
+}
+
+// Step 55.
+Outcome OneOperand(Session& s, StepContext&) {
+  CompleteOneOperand(s);
   return Outcome::kGoOn;
 }
 
@@ -175,62 +362,96 @@ Outcome EquConstant(Session& s, StepContext&) {
 // Step 60.
 Outcome Unclaimed(Session&, StepContext&) { return Outcome::kPassThrough; }
 
+// Steps 21 to 24c, 30, 31 and 44: what a control-structure recogniser decided.
+Outcome FromStructure(control::StructureStep step, StepContext& context) {
+  switch (step.result) {
+    case control::StepResult::kNotClaimed:
+      return Outcome::kGoOn;
+    case control::StepResult::kEndsLine:
+      return Outcome::kEndsLine;
+    case control::StepResult::kDone:
+      return Outcome::kDone;
+    case control::StepResult::kRestContinues:
+      context.rest = step.rest;
+      return Outcome::kRestContinues;
+  }
+  return Outcome::kGoOn;
+}
+
+Outcome IfThen(Session& s, StepContext& c) {
+  return FromStructure(control::TranslateIfThenStatement(s), c);
+}
+Outcome WhileDo(Session& s, StepContext& c) {
+  return FromStructure(control::TranslateWhileStatement(s), c);
+}
+Outcome Repeat(Session& s, StepContext& c) { return FromStructure(control::TranslateRepeat(s), c); }
+Outcome Else(Session& s, StepContext& c) { return FromStructure(control::TranslateElse(s), c); }
+Outcome Loop(Session& s, StepContext& c) { return FromStructure(control::TranslateLoop(s), c); }
+Outcome For(Session& s, StepContext& c) { return FromStructure(control::TranslateFor(s), c); }
+Outcome BlockIf(Session& s, StepContext& c) { return FromStructure(control::TranslateIf(s), c); }
+Outcome BlockWhile(Session& s, StepContext& c) {
+  return FromStructure(control::TranslateWhile(s), c);
+}
+Outcome UntilStep(Session& s, StepContext& c) {
+  return FromStructure(control::TranslateUntil(s), c);
+}
+
 // The recogniser order. Forms are tested on the upper-case twin.
 constexpr Step kSteps[] = {
-    {StepId::kEndCase8, nullptr},         // "ENDCASE" alone: EndCase; ends the line
-    {StepId::kCaseBranch9, nullptr},      // AwaitingCaseBranch: CaseBranch; ends the line
-    {StepId::kEndBranch10, nullptr},      // "END" alone: EndBranch; ends the line
-    {StepId::kLocalLabel11, nullptr},     // "@:", "@" letter ":"; the rest continues
-    {StepId::kSegmentPrefix12, nullptr},  // "ES:" prefix byte; the rest continues
-    {StepId::kRedirection13, nullptr},    // "CONST:", "TEXT:", "VAR:"; ends the line
-    {StepId::kLabel14, nullptr},          // name ":": label definition; the rest continues
+    {StepId::kEndCase8, nullptr},               // "ENDCASE" alone: EndCase; ends the line
+    {StepId::kCaseBranch9, nullptr},            // AwaitingCaseBranch: CaseBranch; ends the line
+    {StepId::kEndBranch10, nullptr},            // "END" alone: EndBranch; ends the line
+    {StepId::kLocalLabel11, LocalLabel},        // "@:", "@" letter ":"; the rest continues
+    {StepId::kSegmentPrefix12, SegmentPrefix},  // "ES:" prefix byte; the rest continues
+    {StepId::kRedirection13, nullptr},          // "CONST:", "TEXT:", "VAR:"; ends the line
+    {StepId::kLabel14, Label},                  // name ":": label definition; the rest continues
     {StepId::kSlashPosition15, RecordSlashes},
     {StepId::kLibrarySplit16, SplitInLibrary},
-    {StepId::kRep17, nullptr},              // "REP(": repetition; ends the line
-    {StepId::kWith18, nullptr},             // "WITH ": scope; ends the line or goes on
-    {StepId::kPushBlock19, nullptr},        // "PUSH(": save and restore; ends the line
+    {StepId::kRep17, Rep},                  // "REP(": repetition; ends the line
+    {StepId::kWith18, With},                // "WITH ": scope; ends the line or goes on
+    {StepId::kPushBlock19, PushBlock},      // "PUSH(": save and restore; ends the line
     {StepId::kMacroDefinition20, nullptr},  // "#": DefineMacro; ends the line
-    {StepId::kIfThen21, nullptr},           // IF ... DO/THENCMD: IfThenStatement; ends the line
-    {StepId::kWhileDo22, nullptr},          // WHILE ... DO: WhileStatement; ends the line
-    {StepId::kRepeat23, nullptr},           // "REPEAT": BeginRepeat; the rest continues
-    {StepId::kElse24a, nullptr},            // "ELSE": Else; the rest continues
-    {StepId::kLoop24b, nullptr},            // "LOOP": LoopStatement; ends the line
-    {StepId::kFor24c, nullptr},             // "FOR": BeginFor; ends the line or goes on
+    {StepId::kIfThen21, IfThen},            // IF ... DO/THENCMD: IfThenStatement; ends the line
+    {StepId::kWhileDo22, WhileDo},          // WHILE ... DO: WhileStatement; ends the line
+    {StepId::kRepeat23, Repeat},            // "REPEAT": BeginRepeat; the rest continues
+    {StepId::kElse24a, Else},               // "ELSE": Else; the rest continues
+    {StepId::kLoop24b, Loop},               // "LOOP": LoopStatement; ends the line
+    {StepId::kFor24c, For},                 // "FOR": BeginFor; ends the line or goes on
     {StepId::kSplit24d, SplitOff},
-    {StepId::kRewritesB25, CheckStatement},
-    {StepId::kWithDone26, nullptr},  // "WITH ": done
-    {StepId::kProc27, nullptr},      // PROC: procedure header; passed through
+    {StepId::kRewritesB25, RewritesB},
+    {StepId::kWithDone26, WithDone},  // "WITH ": done
+    {StepId::kProc27, Proc},          // PROC: procedure header; passed through
     {StepId::kLibraryDone28, DropInLibrary},
-    {StepId::kRegisterGroup29, nullptr},      // "#(": LoadRegisterGroup; goes on
-    {StepId::kBlockIf30, nullptr},            // BeginIf, IfThenJump; done
-    {StepId::kBlockWhile31, nullptr},         // BeginWhile; done
-    {StepId::kUses32, nullptr},               // "USES ": package list; done
-    {StepId::kEndp33, nullptr},               // ENDP: end of procedure; passed through
-    {StepId::kReturnLabels34, nullptr},       // RET, RETC, RETS alone; passed through
-    {StepId::kRewritesC35, nullptr},          // rewrite passes C
-    {StepId::kCase36, nullptr},               // "CASE ": BeginCase; done
-    {StepId::kSegmentAssignment37, nullptr},  // "DS=": done
-    {StepId::kSetout38, nullptr},             // "SETOUT ": done
-    {StepId::kBang39, nullptr},               // "!": becomes "Call "; goes on
-    {StepId::kCall40, nullptr},               // "CALL ": procedure used; goes on
-    {StepId::kDotStatements41, nullptr},      // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
-    {StepId::kFile42, nullptr},               // "FILE": FileStatement; done or goes on
-    {StepId::kWrite43, nullptr},              // WRITE, WRITELN: text output; done
-    {StepId::kUntil44, nullptr},              // UNTIL: Until; done
-    {StepId::kPushPop45, nullptr},            // PUSH, POP lists; done
-    {StepId::kMacroCall46, nullptr},          // macro name: ExpandMacro; done
-    {StepId::kDoubleMoves47, nullptr},        // LDD, SDD, RMOV, ...; done
-    {StepId::kKeywords48, MeasureWord},       // then one word in the keyword table; done
-    {StepId::kRepCount49, nullptr},           // "REP*": rewritten, back to step 25
-    {StepId::kStringLists50, nullptr},        // "REP STOS", "STOS", "OUTB", "OUTW"; done
-    {StepId::kBuiltins51, nullptr},           // built-in statements; done (INT 3, INTCALL go on)
-    {StepId::kDeclarations52, nullptr},       // VAR, CONST, BYTE, WORD, DWORD; done
-    {StepId::kPrefixOperators53, nullptr},    // "--", "=>", ">>", "<<", "++"; done
-    {StepId::kOperators54, nullptr},          // ":=", "+=", "->", ...; done
-    {StepId::kOneOperand55, nullptr},         // no comma: one-operand completions; goes on
-    {StepId::kFpuExpression56, nullptr},      // "FPU=": CompileFpuExpression; done
-    {StepId::kFpuConstant57, nullptr},        // "F": FpuConstantOperand; passed through or goes on
-    {StepId::kDataInclude58, nullptr},        // INCLUDEDx, CODEINCLUDEDx; done
+    {StepId::kRegisterGroup29, nullptr},                // "#(": LoadRegisterGroup; goes on
+    {StepId::kBlockIf30, BlockIf},                      // BeginIf, IfThenJump; done
+    {StepId::kBlockWhile31, BlockWhile},                // BeginWhile; done
+    {StepId::kUses32, Uses},                            // "USES ": package list; done
+    {StepId::kEndp33, Endp},                            // ENDP: end of procedure; passed through
+    {StepId::kReturnLabels34, ReturnLabels},            // RET, RETC, RETS alone; passed through
+    {StepId::kRewritesC35, RewritesC},                  // rewrite passes C
+    {StepId::kCase36, nullptr},                         // "CASE ": BeginCase; done
+    {StepId::kSegmentAssignment37, SegmentAssignment},  // "DS=": done
+    {StepId::kSetout38, Setout},                        // "SETOUT ": done
+    {StepId::kBang39, Bang},                            // "!": becomes "Call "; goes on
+    {StepId::kCall40, Call},                            // "CALL ": procedure used; goes on
+    {StepId::kDotStatements41, DotStatements},          // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
+    {StepId::kFile42, nullptr},                         // "FILE": FileStatement; done or goes on
+    {StepId::kWrite43, nullptr},                        // WRITE, WRITELN: text output; done
+    {StepId::kUntil44, UntilStep},                      // UNTIL: Until; done
+    {StepId::kPushPop45, PushPopLists},                 // PUSH, POP lists; done
+    {StepId::kMacroCall46, nullptr},                    // macro name: ExpandMacro; done
+    {StepId::kDoubleMoves47, DoubleMoves},              // LDD, SDD, RMOV, ...; done
+    {StepId::kKeywords48, Keywords},        // measures the first word; keyword table; done
+    {StepId::kRepCount49, CountedRep},      // "REP*": rewritten, back to step 25
+    {StepId::kStringLists50, StringLists},  // "REP STOS", "STOS", "OUTB", "OUTW"; done
+    {StepId::kBuiltins51, Builtins},        // built-in statements; done (INT 3, INTCALL go on)
+    {StepId::kDeclarations52, nullptr},     // VAR, CONST, BYTE, WORD, DWORD; done
+    {StepId::kPrefixOperators53, PrefixOperators},  // "--", "=>", ">>", "<<", "++"; done
+    {StepId::kOperators54, Operators},              // ":=", "+=", "->", ...; done
+    {StepId::kOneOperand55, OneOperand},            // no comma: one-operand completions; goes on
+    {StepId::kFpuExpression56, nullptr},            // "FPU=": CompileFpuExpression; done
+    {StepId::kFpuConstant57, nullptr},  // "F": FpuConstantOperand; passed through or goes on
+    {StepId::kDataInclude58, nullptr},  // INCLUDEDx, CODEINCLUDEDx; done
     {StepId::kEqu59, EquConstant},
     {StepId::kPassThrough60, Unclaimed},
 };
@@ -293,9 +514,19 @@ Outcome TranslateStatement(Session& s, StepContext& context) {
   CheckTerminated(s, {b.line + b.statement_start, kStatementCapacity - b.statement_start}, 2);
   NormaliseIntoStatement(b, RestOfLine(b));
   b.next_statement = kNoNextStatement;
-  // Step 4, the filter of a branch decided at compile time, lands with the
-  // IF statements, which alone switch skip_mode on.
-  if (s.options.masm_mode && kSegmentOverrideRewrite != nullptr) kSegmentOverrideRewrite(s);
+  // Step 4: a branch decided at compile time is being skipped. A text that
+  // follows the ELSE or ENDIF ending it is translated as the line.
+  if (control::SkipModeActive(s)) {
+    const std::optional<std::string_view> kept = control::SkipFilter(s, b.Statement());
+    if (!kept) return Outcome::kEndsLine;
+    LoadLine(b, *kept);
+    return Outcome::kRestart;
+  }
+  // Step 5: rewrite A (option /MASM).
+  if (s.options.masm_mode &&
+      RewriteSegmentOverrides(s, RewriteTargetOf(b)) == RewriteResult::kDropped) {
+    return Outcome::kDone;
+  }
   RefreshUpper(b);
   // Step 7: while library mode drops code, steps 8 to 13 are skipped.
   return RunSteps(s, LibraryDropsCode(s) ? StepId::kLabel14 : StepId::kEndCase8, context);

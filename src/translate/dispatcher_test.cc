@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,13 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
+// What the statements give when each is translated as a line of its own, in order.
+std::string Separately(std::initializer_list<std::string_view> statements) {
+  Harness h;
+  for (std::string_view statement : statements) TranslateLine(h.s, statement);
+  return h.Output();
+}
+
 TEST(TranslateLine, SplittingAndPassThrough) {
   struct Case {
     std::string_view line;
@@ -75,13 +83,11 @@ TEST(TranslateLine, SplittingAndPassThrough) {
       {"// a", "; c", Lines({"; c", "a"})},
       {"//", "", ""},
       // "->VAR " starts a statement of its own.
-      {"SI->VAR Buf:DB*10", "", Lines({"SI->", "VAR Buf:DB*10"})},
-      {"x->var y", "", Lines({"x->", "var y"})},
-      {"a->VAR b->VAR c // d", "", Lines({"a->", "VAR b->", "VAR c", "d"})},
-      {"x->VARY", "", Lines({"x->VARY"})},
-      {"x-> VAR y", "", Lines({"x-> VAR y"})},
+      {"SI->VAR Buf:DB*10", "", Separately({"SI->", "VAR Buf:DB*10"})},
+      {"x->var y", "", Separately({"x->", "var y"})},
+      {"a->VAR b->VAR c // d", "", Separately({"a->", "VAR b->", "VAR c", "d"})},
       {"db '->VAR y'", "", Lines({"db '->VAR y'"})},
-      {"a // x->VAR y", "", Lines({"a", "x->", "VAR y"})},
+      {"a // x->VAR y", "", Separately({"a", "x->", "VAR y"})},
   };
   for (const Case& c : cases) {
     Harness h;
@@ -91,13 +97,21 @@ TEST(TranslateLine, SplittingAndPassThrough) {
   }
 }
 
+TEST(TranslateLine, ArrowVarSplitsOnlyAsOneWord) {
+  for (std::string_view line : {"x->VARY", "x-> VAR y", "db '->VAR y'"}) {
+    Harness h;
+    const std::string out = h.Translate(line);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << line << ": " << out;
+  }
+}
+
 TEST(TranslateLine, InsertedSlashesFitInALongLine) {
   // Each split adds two characters; the third one no longer fits behind the
   // statement start, so the rest of the line moves to the front of the copy.
   Harness h;
   const std::string tail(509 - 21, 'x');
   EXPECT_EQ(h.Translate("a->VAR b->VAR c->VAR " + tail),
-            Lines({"a->", "VAR b->", "VAR c->", "VAR " + tail}));
+            Separately({"a->", "VAR b->", "VAR c->", "VAR " + tail}));
   EXPECT_EQ(h.s.reporter.error_count(), 0u);
 }
 
@@ -162,7 +176,8 @@ TEST(TranslateLine, LibraryModeDropsUnusedCode) {
     h.s.file.name.library_mode = true;
     h.s.file.name.emit_enabled = emit;
     const std::string out = h.Translate("Mov AX,1 // X EQU 3 // ->VAR y", "; c");
-    EXPECT_EQ(out, emit ? Lines({"Mov AX,1; c", "X EQU 3", "->", "VAR y"}) : "") << emit;
+    EXPECT_EQ(out, emit ? Lines({"Mov AX,1; c", "X EQU 3"}) + Separately({"->", "VAR y"}) : "")
+        << emit;
     EXPECT_EQ(h.s.labels.FindLabel("X", 0).has_value(), emit);
   }
 }

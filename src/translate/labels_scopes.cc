@@ -24,6 +24,15 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLabelNameChar(char c) { return IsWordChar(c) || c == '^' || c == '~'; }
 
+// Words that a single ":" makes a segment prefix or a one-line redirection.
+bool IsPrefixWord(std::string_view name) {
+  if (control::IsSegmentRegisterName(name)) return true;
+  for (std::string_view word : {"CONST", "TEXT", "VAR"}) {
+    if (EqualsIgnoreCase(name, word)) return true;
+  }
+  return false;
+}
+
 bool LibraryDropsCode(const Session& s) {
   return s.file.name.library_mode && !s.file.name.emit_enabled;
 }
@@ -102,9 +111,9 @@ std::optional<size_t> DefineStatementLabel(Session& s) {
   if (n == 0 || n == statement.size() || statement[n] != ':') return std::nullopt;
   const char after = n + 1 < statement.size() ? statement[n + 1] : '\0';
   if (after == '=' || after == '[') return std::nullopt;
-  // A segment register is a prefix, never a label (library mode skips the
-  // prefix lines but must not record "ES" as a label).
-  if (n == 2 && control::IsSegmentRegisterName(statement.substr(0, 2))) return std::nullopt;
+  // Segment prefixes and redirections are never labels: library mode skips
+  // their steps but must not record "ES" or "CONST" as a label.
+  if (IsPrefixWord(statement.substr(0, n))) return std::nullopt;
 
   std::array<char, control::kTextCapacity> rewritten;
   CopyText(statement.substr(0, n + 1), rewritten.data(), rewritten.size());

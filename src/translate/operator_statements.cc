@@ -1,6 +1,8 @@
 #include "translate/operator_statements.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,10 +22,13 @@ namespace {
 struct PrefixOperator {
   std::string_view op;
   std::string_view mnemonic;
+  // A shift without a count shifts by one.
+  bool count_one;
 };
 
 constexpr PrefixOperator kPrefixOperators[] = {
-    {"--", "Dec "}, {"++", "Inc "}, {"=>", "Jmp "}, {">>", "Shr "}, {"<<", "Shl "},
+    {"--", "Dec ", false}, {"++", "Inc ", false}, {"=>", "Jmp ", false},
+    {">>", "Shr ", true},  {"<<", "Shl ", true},
 };
 
 enum class Infix : uint8_t { kMove, kMultiply, kSwap, kAddress, kMnemonic };
@@ -45,6 +50,10 @@ constexpr InfixOperator kInfixOperators[] = {
     {"<0<", Infix::kMnemonic, "Shl "}, {">C>", Infix::kMnemonic, "Rcr "},
     {"<C<", Infix::kMnemonic, "Rcl "},
 };
+
+// One-operand instructions whose operand is repeated, and shifts by one.
+constexpr std::string_view kRepeatedOperand[] = {"XOR ", "ADD ", "SUB ", "OR ", "TEST "};
+constexpr std::string_view kShiftByOne[] = {"SHL ", "SHR ", "SAR ", "RCL ", "RCR ", "ROL ", "ROR "};
 
 struct Match {
   size_t position;
@@ -88,14 +97,21 @@ control::RegisterKind KindOf(std::string_view text) {
 
 using Buffer = std::array<char, kStatementCapacity>;
 
+// The right side of a mnemonic form as an operand (left is its context);
+// an empty right is 1. The value may refer to operand.
+control::OperandValue EvaluateRight(Session& s, std::string_view right, std::string_view left,
+                                    Buffer& operand) {
+  if (right.empty()) right = "1";
+  CopyText(right, operand.data(), operand.size());
+  return control::EvaluateOperand(s, operand, left);
+}
+
 // mnemonic + left + "," with WriteText, then the evaluated right with
-// EmitLine; an empty right is 1.
+// EmitLine.
 void EmitMnemonicForm(Session& s, std::string_view mnemonic, const std::string& left,
                       std::string_view right) {
-  if (right.empty()) right = "1";
   Buffer operand;
-  CopyText(right, operand.data(), operand.size());
-  const control::OperandValue value = control::EvaluateOperand(s, operand, left);
+  const control::OperandValue value = EvaluateRight(s, right, left, operand);
   std::string head(mnemonic);
   head += left;
   head += ',';
@@ -113,7 +129,13 @@ bool TranslatePrefixOperator(Session& s) {
     CopyText(SkipOneBlank(statement.substr(p.op.size())), operand.data(), operand.size());
     const control::OperandValue value = control::EvaluateOperand(s, operand, {});
     s.writer.WriteText(p.mnemonic);
-    s.emitter.EmitLine(value.text());
+    if (p.count_one && FindOutsideQuotes(value.text(), ',') == std::string_view::npos) {
+      std::string shifted(value.text());
+      shifted += ",1";
+      s.emitter.EmitLine(shifted);
+    } else {
+      s.emitter.EmitLine(value.text());
+    }
     return true;
   }
   return false;
@@ -151,11 +173,8 @@ bool TranslateOperatorStatement(Session& s) {
       if (KindOf(left) != control::RegisterKind::kNone) {
         EmitMnemonicForm(s, "Lea ", left, SkipOneBlank(right));
       } else {
-        std::string_view source = SkipOneBlank(right);
-        if (source.empty()) source = "1";
         Buffer operand;
-        CopyText(source, operand.data(), operand.size());
-        const control::OperandValue value = control::EvaluateOperand(s, operand, left);
+        const control::OperandValue value = EvaluateRight(s, SkipOneBlank(right), left, operand);
         s.emitter.ExpandTemplate("Mov %1,OFFSET %2", left, value.text());
       }
       break;
@@ -167,19 +186,16 @@ bool TranslateOperatorStatement(Session& s) {
 }
 
 bool CompleteOneOperand(Session& s) {
-  static constexpr std::string_view kRepeated[] = {"XOR ", "ADD ", "SUB ", "OR ", "TEST "};
-  static constexpr std::string_view kByOne[] = {"SHL ", "SHR ", "SAR ", "RCL ",
-                                                "RCR ", "ROL ", "ROR "};
   const StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (FindOutsideQuotes(upper, ',') != std::string_view::npos) return false;
-  for (std::string_view word : kRepeated) {
+  for (std::string_view word : kRepeatedOperand) {
     if (!upper.starts_with(word)) continue;
     std::string completion(",");
     completion += b.Statement().substr(word.size());
     return RewriteStatement(s, b.statement_length, 0, completion);
   }
-  for (std::string_view word : kByOne) {
+  for (std::string_view word : kShiftByOne) {
     if (upper.starts_with(word)) return RewriteStatement(s, b.statement_length, 0, ",1");
   }
   return false;

@@ -1,5 +1,10 @@
 #include "translate/procedures.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "common/text.h"
 #include "control/external_calls.h"
 #include "control/functable.h"
@@ -26,6 +31,13 @@ void DefineProcedureRecord(Session& s, std::string_view name, uint8_t type) {
   name = Trim(name);
   if (name.empty()) return;
   s.labels.DefineLabel(name, type, labels::kNoOffset, control::CurrentPackage(s));
+}
+
+bool Listed(std::string_view list, std::string_view name) {
+  for (std::string_view item : SplitOutsideQuotes(list, ',')) {
+    if (EqualsIgnoreCase(Trim(item), name)) return true;
+  }
+  return false;
 }
 
 // Position of the first "=" outside parentheses, or npos.
@@ -105,9 +117,14 @@ bool EndProcedure(Session& s) {
 bool TranslateUses(Session& s) {
   const StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("USES ")) return false;
-  const std::string_view names = b.Statement().substr(5);
-  if (!s.uses_list.empty()) s.uses_list += ',';
-  s.uses_list += names;
+  // A name already listed is not added again: each library is read once,
+  // also when the second pass meets the USES statements again.
+  for (std::string_view name : SplitOutsideQuotes(b.Statement().substr(5), ',')) {
+    name = Trim(name);
+    if (name.empty() || Listed(s.uses_list, name)) continue;
+    if (!s.uses_list.empty()) s.uses_list += ',';
+    s.uses_list += name;
+  }
   return true;
 }
 

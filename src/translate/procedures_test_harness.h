@@ -10,7 +10,7 @@
 #include "common/memory_host.h"
 #include "common/text.h"
 #include "driver/session.h"
-#include "translate/dispatcher.h"
+#include "source/output_stack.h"
 #include "translate/statement_text.h"
 
 namespace qndx::translate::testing {
@@ -31,7 +31,7 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
 struct Harness {
   Harness() {
     s.labels.InitLabelStore(32768);
-    s.writer.CreateOutput("OUT.ASM");
+    source::OpenIndirect(s, "OUT.ASM");
     CopyText("T.QX3", s.file.name.file_name, sizeof(s.file.name.file_name));
     CopyText(kTag, s.file.name.line_tag, sizeof(s.file.name.line_tag));
     s.file.name.line_number = 1;
@@ -46,7 +46,7 @@ struct Harness {
   }
   std::string_view Current() const { return s.statement.block.Statement(); }
   std::string Output() {
-    s.writer.CloseOutput();
+    s.writer.Flush();
     return host.FileContent("OUT.ASM").value_or("<none>");
   }
   // The type of a label record, or 0 when there is none.

@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "control/test_session.h"
+#include "translate/dispatcher.h"
 #include "translate/statement_state.h"
 
 namespace qndx::translate {
@@ -156,6 +157,25 @@ TEST_F(RewritesTest, MasmSegmentOverrides) {
     EXPECT_EQ(Text(), c.out) << c.in;
     EXPECT_EQ(std::string(upper_, length_), UpperOf(c.out));
   }
+}
+
+TEST_F(RewritesTest, ThroughTheDispatcher) {
+  const auto translate = [&](std::string_view line) {
+    CopyText(line, s.file.line_text, sizeof(s.file.line_text));
+    const size_t before = Output().size();
+    TranslateLine(s, line);
+    return Output().substr(before);
+  };
+  EXPECT_EQ(translate("Mov AX,WPT[SI] // Jmp SH @"),
+            "Mov AX,WORD PTR [SI]\r\nJmp SHORT QXC_LOC_0\r\n");
+  EXPECT_EQ(translate("~=Mov AX, // ~BX"), "Mov AX,BX\r\n");
+  EXPECT_EQ(translate("Mov AX,[ES:DI]"), "Mov AX,[ES:DI]\r\n");
+  s.options.masm_mode = true;
+  EXPECT_EQ(translate("Mov AX,[ES:DI]"), "Mov AX, ES:[DI]\r\n");
+  // A statement that would grow too long is dropped; the next one follows.
+  s.operands.pass.scopes.Push("Scope");
+  EXPECT_EQ(translate(std::string(500, 'x') + "^^^ // Nop"), "Nop\r\n");
+  EXPECT_EQ(errors(), 1u);
 }
 
 }  // namespace

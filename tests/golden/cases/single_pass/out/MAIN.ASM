@@ -1,4 +1,5 @@
-Start: Mov AX,1;[MAIN.QX3#1]
+Start:;[MAIN.QX3#1]
+Mov AX,1;[MAIN.QX3#1]
 Mov BX,2; / two ;[MAIN.QX3#2]
 Defs EQU 5;[DEFS.INC#1]
 db 1;[MAIN.QX3#6]

@@ -1,3 +1,4 @@
 nop;[PROG.QX3#1]
 Inc AX;[SUB.INC#1]
+QXC_RET1:;[PROG.QX3#3]
 ret;[PROG.QX3#3]

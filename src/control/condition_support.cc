@@ -1,0 +1,61 @@
+#include "control/condition_support.h"
+
+#include <cstring>
+
+#include "common/text.h"
+#include "driver/session.h"
+
+namespace qndx::control {
+
+IndentShift::IndentShift(Session& s, int delta) : s_(s), active_(s.settings.pretty_indent) {
+  if (!active_) return;
+  saved_ = s_.writer.indent_width();
+  s_.writer.set_indent_width(saved_ + delta);
+}
+
+IndentShift::~IndentShift() {
+  if (active_) s_.writer.set_indent_width(saved_);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view LoadNormalised(TextBuffer& buffer, std::string_view text) {
+  CopyText(text, buffer.data(), buffer.size());
+  return {buffer.data(), NormaliseBlanks(buffer.data())};
+}
+
+std::string_view UpperOf(TextBuffer& buffer, std::string_view text) {
+  text = text.substr(0, buffer.size() - 1);
+  UpperCopyKeepQuotes(text, buffer.data());
+  return {buffer.data(), text.size()};
+}
+
+std::string_view CopyInto(TextBuffer& buffer, std::string_view text) {
+  return {buffer.data(), CopyText(text, buffer.data(), buffer.size())};
+}
+
+void DefineLabel(Session& s, std::string_view name) {
+  char line[kTextCapacity + 1];
+  const size_t n = CopyText(name, line, sizeof(line) - 1);
+  line[n] = ':';
+  s.emitter.EmitLine({line, n + 1});
+}
+
+void DefineStructLabel(Session& s, uint32_t number) {
+  DefineLabel(s, MakeStructLabel(s, number).text());
+}
+
+bool StartsWithIfKeyword(std::string_view upper) {
+  for (const std::string_view form : {"IF ", "IFS ", "IFN ", "IFNS ", "IFSN "}) {
+    if (upper.starts_with(form)) return true;
+  }
+  return false;
+}
+
+GeneratedName NewStructLabel(Session& s) { return MakeStructLabel(s, NextStructLabel(s)); }
+
+}  // namespace qndx::control

@@ -1,0 +1,52 @@
+// Test helpers for conditions and control structures: sources compiled
+// through the file processor, output read back as lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/memory_host.h"
+#include "driver/session.h"
+#include "source/file_processor.h"
+#include "source/output_stack.h"
+
+namespace qndx::control {
+
+// Output text with its CR LF line ends as "\n", without the last one.
+inline std::string OutputLines(std::string text) {
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  return lines;
+}
+
+// A single-pass compile of one source file, with line tags off.
+class SourceHarness {
+ public:
+  SourceHarness() {
+    s.labels.InitLabelStore(32768);
+    s.settings.line_tagging = false;
+  }
+  // Compiles the source lines (separated by "\n") and returns the output
+  // lines.
+  std::string Compile(std::string_view source) {
+    std::string text;
+    for (const char c : source) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    host.AddFile("P.QX3", text + "\r\n");
+    source::OpenIndirect(s, "P.ASM");
+    source::ProcessSourceFile(s, "P.QX3", false);
+    source::CloseIndirect(s);
+    return OutputLines(host.FileContent("P.ASM").value_or(""));
+  }
+  uint32_t errors() const { return s.reporter.error_count(); }
+  uint32_t warnings() const { return s.reporter.warning_count(); }
+
+  MemoryHost host;
+  Session s{host};
+};
+
+}  // namespace qndx::control

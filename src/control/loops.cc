@@ -1,0 +1,556 @@
+#include "control/loops.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/text.h"
+#include "control/condition.h"
+#include "control/condition_support.h"
+#include "control/generated_names.h"
+#include "control/moves.h"
+#include "control/operand_rewrite.h"
+#include "diag/messages.h"
+#include "driver/session.h"
+#include "translate/dispatcher.h"
+
+namespace qndx::control {
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// "WHILE", "WHILES", "WHILEN", "WHILENS" or "WHILESN" followed by a blank.
+bool StartsWithWhileKeyword(std::string_view upper) {
+  for (const std::string_view form : {"WHILE ", "WHILES ", "WHILEN ", "WHILENS ", "WHILESN "}) {
+    if (upper.starts_with(form)) return true;
+  }
+  return false;
+}
+
+// The position of the ")" that closes the "(" at text[0], or npos.
+size_t MatchingParen(std::string_view text) {
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) return i;
+  }
+  return npos;
+}
+
+void JumpTo(Session& s, uint32_t number) {
+  s.emitter.ExpandTemplate("Jmp %1", MakeStructLabel(s, number).text());
+}
+
+// ---------------------------------------------------------------------------
+// FOR
+
+enum class Direction : uint8_t { kNone, kTo, kDownTo };
+
+struct ForModifiers {
+  bool count_in_cx = false;    // L
+  bool push_variable = false;  // P before L
+  bool push_counter = false;   // P after L
+  bool first_test = false;     // F
+  bool short_form = false;     // S: JCXZ and LOOP with L, else signed
+  bool end_included = false;   // E
+  bool for3 = false;           // 3, toggled
+  uint32_t threes = 0;
+  std::string alignment;  // the statement that aligns the loop top
+};
+
+// Reads the letters after FOR up to a blank, "(" or the end. Returns their
+// end, or nothing when a letter is no modifier.
+std::optional<size_t> ReadForLetters(Session& s, std::string_view upper, ForModifiers& m) {
+  const bool pmode = s.target.target_mode != translate::TargetMode::kRealMode;
+  size_t i = 3;
+  for (; i < upper.size() && upper[i] != ' ' && upper[i] != '('; ++i) {
+    switch (upper[i]) {
+      case 'L':
+        m.count_in_cx = true;
+        break;
+      case 'P':
+        (m.count_in_cx ? m.push_counter : m.push_variable) = true;
+        break;
+      case 'F':
+        m.first_test = true;
+        break;
+      case 'S':
+        m.short_form = true;
+        break;
+      case 'E':
+        m.end_included = true;
+        break;
+      case '3':
+        m.for3 = !m.for3;
+        ++m.threes;
+        break;
+      case 'A': {
+        static constexpr struct {
+          char digit;
+          std::string_view statement;
+        } kAlignments[] = {{'4', ".ALIGN 4"},
+                           {'8', ".ALIGN 8"},
+                           {'6', ".ALIGN 16"},
+                           {'3', ".ALIGN 32"},
+                           {'2', "ALIGN 2"}};
+        const char next = i + 1 < upper.size() ? upper[i + 1] : '\0';
+        m.alignment = ".ALIGN " + s.procedures.settings.alignment;
+        for (const auto& a : kAlignments) {
+          if (a.digit == next) {
+            m.alignment = a.statement;
+            ++i;
+          }
+        }
+        if (pmode && m.alignment.starts_with('.')) m.alignment.erase(0, 1);
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return i;
+}
+
+struct ForClauses {
+  std::string_view count;
+  std::string_view variable;
+  std::string_view start;
+  std::string_view end;
+  std::string_view step;
+  bool has_start = false;
+  bool has_end = false;
+  bool has_step = false;
+  Direction direction = Direction::kNone;
+};
+
+// The count in parentheses, the variable, "=" or ":=" start, TO or DOWNTO
+// end and STEP step, from text (after the letters) and its upper-case copy.
+ForClauses ParseForClauses(std::string_view text, std::string_view upper) {
+  ForClauses c;
+  size_t p = 0;
+  if (text.starts_with('(')) {
+    const size_t close = MatchingParen(text);
+    if (close == npos) {
+      c.count = TrimBlanks(text.substr(1));
+      return c;
+    }
+    c.count = TrimBlanks(text.substr(1, close - 1));
+    p = close + 1;
+  }
+  enum Kind : uint8_t { kStart, kEnd, kStep };
+  struct Clause {
+    size_t begin;
+    size_t value;
+    Kind kind;
+  };
+  std::array<Clause, 3> clauses;
+  size_t n = 0;
+  const size_t to = FindTextOutsideQuotes(upper, " TO ", p);
+  const size_t downto = FindTextOutsideQuotes(upper, " DOWNTO ", p);
+  if (to != npos && (downto == npos || to < downto)) {
+    c.direction = Direction::kTo;
+    clauses[n++] = {to, to + 4, kEnd};
+  } else if (downto != npos) {
+    c.direction = Direction::kDownTo;
+    clauses[n++] = {downto, downto + 8, kEnd};
+  }
+  if (const size_t step = FindTextOutsideQuotes(upper, " STEP ", p); step != npos) {
+    clauses[n++] = {step, step + 6, kStep};
+  }
+  size_t first = text.size();
+  for (size_t i = 0; i < n; ++i) first = std::min(first, clauses[i].begin);
+  // The assignment belongs to the variable, in front of the other clauses.
+  const size_t equals = FindOutsideQuotes(text.substr(p, first - p), '=');
+  if (equals != npos) {
+    const size_t at = p + equals;
+    clauses[n++] = {at > p && text[at - 1] == ':' ? at - 1 : at, at + 1, kStart};
+  }
+  // In text order (at most three).
+  for (size_t i = 1; i < n; ++i) {
+    for (size_t j = i; j > 0 && clauses[j].begin < clauses[j - 1].begin; --j) {
+      std::swap(clauses[j], clauses[j - 1]);
+    }
+  }
+  c.variable = TrimBlanks(text.substr(p, (n > 0 ? clauses[0].begin : text.size()) - p));
+  for (size_t i = 0; i < n; ++i) {
+    const size_t stop = i + 1 < n ? clauses[i + 1].begin : text.size();
+    const std::string_view value = TrimBlanks(
+        text.substr(clauses[i].value, std::max(stop, clauses[i].value) - clauses[i].value));
+    switch (clauses[i].kind) {
+      case kStart:
+        c.start = value;
+        c.has_start = true;
+        break;
+      case kEnd:
+        c.end = value;
+        c.has_end = true;
+        break;
+      case kStep:
+        c.step = value;
+        c.has_step = true;
+        break;
+    }
+  }
+  return c;
+}
+
+// The test before the body of a FOR with F: leave when the variable has
+// passed the end.
+std::string_view ExitJump(Direction d, const ForModifiers& m) {
+  static constexpr std::string_view kUp[] = {"Jae", "Ja", "Jge", "Jg"};
+  static constexpr std::string_view kDown[] = {"Jbe", "Jb", "Jle", "Jl"};
+  const size_t i = (m.short_form ? 2 : 0) + (m.end_included ? 1 : 0);
+  return d == Direction::kDownTo ? kDown[i] : kUp[i];
+}
+
+// The jump back to the top at NEXT, four characters.
+std::string_view LoopBackJump(Direction d, const ForModifiers& m) {
+  static constexpr std::string_view kUp[] = {"JB  ", "JBE ", "JL  ", "JLE "};
+  static constexpr std::string_view kDown[] = {"JA  ", "JAE ", "JG  ", "JGE "};
+  const size_t i = (m.short_form ? 2 : 0) + (m.end_included ? 1 : 0);
+  return d == Direction::kDownTo ? kDown[i] : kUp[i];
+}
+
+// The statements that NEXT translates, separated by "//".
+std::string ClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
+                        std::string_view variable, bool wide, uint32_t top,
+                        std::optional<uint32_t> exit) {
+  std::string closing;
+  const auto add = [&closing](std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) closing += part;
+    closing += "//";
+  };
+  const GeneratedName top_label = MakeStructLabel(s, top);
+  const std::string_view counter = wide ? "ECX" : "CX";
+  if (m.push_counter) add({"Pop ", counter});
+  if (m.push_variable && !variable.empty()) add({"Pop ", variable});
+  if (!variable.empty()) {
+    const bool down = c.direction == Direction::kDownTo;
+    if (c.has_step) {
+      add({down ? "Sub " : "Add ", variable, ",", c.step});
+    } else if (c.direction != Direction::kNone) {
+      add({down ? "--" : "++", variable});
+    }
+  }
+  if (!m.count_in_cx) {
+    if (m.first_test) {
+      add({"Jmp ", top_label.text()});
+    } else if (!variable.empty() && c.has_end) {
+      add({"Cmp ", variable, ",", c.end});
+      add({LoopBackJump(c.direction, m), top_label.text()});
+    }
+  } else if (!m.short_form) {
+    add({"--", counter, "//JNZ ", top_label.text()});
+  } else if (wide && s.target.target_mode == translate::TargetMode::kRealMode) {
+    // The address-size prefix makes LOOP count with ECX.
+    add({"db 67h//LOOP ", top_label.text()});
+  } else {
+    add({"LOOP ", top_label.text()});
+  }
+  if (exit) add({MakeStructLabel(s, *exit).text(), ":"});
+  if (!closing.empty()) closing.resize(closing.size() - 2);
+  return closing;
+}
+
+// Where the one-line statement of "... DO statement" begins in upper (after
+// "DO "), and where the FOR text ends; npos for both without DO.
+struct DoSplit {
+  size_t end = npos;
+  size_t statement = npos;
+};
+
+DoSplit FindDo(std::string_view upper, size_t from) {
+  for (size_t p = FindTextOutsideQuotes(upper, " DO", from); p != npos;
+       p = FindTextOutsideQuotes(upper, " DO", p + 1)) {
+    if (p + 3 == upper.size()) return {p, npos};
+    if (upper[p + 3] == ' ') return {p, p + 4};
+  }
+  return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// WHILE
+
+void BeginWhile(Session& s, std::string_view condition_text) {
+  condition_text = condition_text.substr(0, FindWordOutsideQuotes(condition_text, "DO"));
+  FixedStack<uint32_t, kMaxWhile>& whiles = s.structure.pass.whiles;
+  if (whiles.full()) {
+    s.reporter.ReportMessage(diag::msg::kTooManyWhile);
+    return;
+  }
+  const uint32_t top = NextStructLabel(s);
+  whiles.Push(top);
+  DefineStructLabel(s, top);
+  const GeneratedName exit = NewStructLabel(s);
+  if (CompileCondition(s, condition_text, exit.text(), false, true) ==
+      ConditionResult::kAlwaysJumps) {
+    s.emitter.ExpandTemplate("Jmp %1", exit.text());
+  }
+}
+
+void EndWhile(Session& s) {
+  FixedStack<uint32_t, kMaxWhile>& whiles = s.structure.pass.whiles;
+  if (whiles.empty()) {
+    s.reporter.ReportText("ERROR: ENDWHILE found without WHILE!");
+    return;
+  }
+  const uint32_t top = whiles.Pop();
+  JumpTo(s, top);
+  DefineStructLabel(s, top + 1);
+}
+
+void WhileStatement(Session& s, std::string_view condition_text, std::string_view statement) {
+  TextBuffer statement_copy;
+  const std::string_view text = CopyInto(statement_copy, statement);
+  const uint32_t top = NextStructLabel(s);
+  DefineStructLabel(s, top);
+  const uint32_t exit = NextStructLabel(s);
+  const GeneratedName exit_label = MakeStructLabel(s, exit);
+  if (CompileCondition(s, condition_text, exit_label.text(), false, true) ==
+      ConditionResult::kAlwaysJumps) {
+    s.emitter.ExpandTemplate("Jmp %1", exit_label.text());
+  }
+  {
+    const VirtualCharge area(s.vstack, kOneLineAreaSize);
+    const IndentShift deeper(s, 3);
+    translate::TranslateNested(s, text);
+  }
+  JumpTo(s, top);
+  DefineStructLabel(s, exit);
+}
+
+// ---------------------------------------------------------------------------
+// REPEAT ... UNTIL
+
+void BeginRepeat(Session& s) {
+  FixedStack<uint32_t, kMaxRepeat>& repeats = s.structure.pass.repeats;
+  if (repeats.full()) {
+    s.reporter.ReportMessage(diag::msg::kTooManyRepeat);
+    return;
+  }
+  const uint32_t top = NextStructLabel(s);
+  repeats.Push(top);
+  DefineStructLabel(s, top);
+}
+
+void Until(Session& s, std::string_view condition_text) {
+  FixedStack<uint32_t, kMaxRepeat>& repeats = s.structure.pass.repeats;
+  if (repeats.empty()) {
+    s.reporter.ReportMessage(diag::msg::kUntilWithoutRepeat);
+    return;
+  }
+  const GeneratedName top = MakeStructLabel(s, repeats.Pop());
+  if (CompileCondition(s, condition_text, top.text(), false, true) ==
+      ConditionResult::kAlwaysJumps) {
+    s.emitter.ExpandTemplate("Jmp %1", top.text());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// FOR ... NEXT
+
+bool BeginFor(Session& s, std::string_view statement_text, std::string_view upper_text) {
+  TextBuffer statement_copy;
+  TextBuffer upper_copy;
+  const std::string_view statement = CopyInto(statement_copy, statement_text);
+  const std::string_view upper = CopyInto(upper_copy, upper_text.substr(0, statement.size()));
+  ForModifiers m;
+  const std::optional<size_t> letters_end = ReadForLetters(s, upper, m);
+  if (!letters_end) return false;
+  const bool pmode = s.target.target_mode != translate::TargetMode::kRealMode;
+  if (pmode) {
+    for (uint32_t i = 0; i < m.threes; ++i) s.reporter.ReportMessage(diag::msg::kFor3InPmode);
+  }
+  const bool wide = m.for3 || pmode;
+  const std::string_view counter = wide ? "ECX" : "CX";
+
+  const DoSplit split = FindDo(upper, *letters_end);
+  size_t text_end = split.end == npos ? statement.size() : split.end;
+  if (text_end - *letters_end > kForTextMax) {
+    s.reporter.ReportMessage(diag::msg::kForTooLong);
+    text_end = *letters_end + kForTextMax;
+  }
+  const std::string_view body =
+      split.statement == npos ? std::string_view{} : TrimBlanks(statement.substr(split.statement));
+  const ForClauses c = ParseForClauses(statement.substr(*letters_end, text_end - *letters_end),
+                                       upper.substr(*letters_end, text_end - *letters_end));
+
+  TextBuffer variable_buffer;
+  TextBuffer start_buffer;
+  TextBuffer count_buffer;
+  const std::string_view variable = CopyInto(variable_buffer, RewriteOperandCopy(s, c.variable));
+  if (!variable.empty() && c.has_start) {
+    CompileMove(s, variable, CopyInto(start_buffer, RewriteOperandCopy(s, c.start)));
+  }
+  if (!c.count.empty()) {
+    CompileMove(s, counter, CopyInto(count_buffer, RewriteOperandCopy(s, c.count)));
+  }
+
+  std::optional<uint32_t> exit;
+  if (m.first_test) {
+    exit = NextStructLabel(s);
+    if (m.count_in_cx) {
+      const GeneratedName exit_label = MakeStructLabel(s, *exit);
+      const std::string_view test = m.short_form ? (wide ? "JECXZ %1" : "JCXZ %1")
+                                                 : (wide ? "Or ECX,ECX//JZ %1" : "Or CX,CX//JZ %1");
+      s.emitter.ExpandTemplate(test, exit_label.text());
+    }
+  }
+  if (!m.alignment.empty()) translate::TranslateNested(s, m.alignment);
+  const uint32_t top = NextStructLabel(s);
+  DefineStructLabel(s, top);
+  if (m.first_test && !m.count_in_cx && !variable.empty() && c.has_end) {
+    s.emitter.ExpandTemplate("Cmp %1,%2", variable, c.end);
+    s.emitter.ExpandTemplate("%1 %2", ExitJump(c.direction, m), MakeStructLabel(s, *exit).text());
+  }
+  if (m.push_variable && !variable.empty()) s.emitter.ExpandTemplate("Push %1", variable);
+  if (m.push_counter) s.emitter.ExpandTemplate("Push %1", counter);
+
+  FixedStack<std::string, kMaxFor>& fors = s.structure.pass.fors;
+  if (fors.full()) {
+    s.reporter.ReportMessage(diag::msg::kTooManyFor);
+    return false;
+  }
+  std::string closing = ClosingText(s, m, c, variable, wide, top, exit);
+  if (closing.size() > kForClosingMax) {
+    // NEXT still closes this loop, so that it cannot close an outer one.
+    s.reporter.ReportMessage(diag::msg::kForTooLong);
+    closing.clear();
+  }
+  fors.Push(closing);
+
+  if (!body.empty()) {
+    TextBuffer body_copy;
+    translate::TranslateNested(s, CopyInto(body_copy, body));
+    translate::TranslateNested(s, "NEXT");
+  }
+  return true;
+}
+
+void Next(Session& s) {
+  FixedStack<std::string, kMaxFor>& fors = s.structure.pass.fors;
+  if (fors.empty()) {
+    s.reporter.ReportText("ERROR: NEXT without FOR!!");
+    return;
+  }
+  const std::string closing = fors.Pop();
+  if (!closing.empty()) translate::TranslateNested(s, closing);
+}
+
+// ---------------------------------------------------------------------------
+// LOOP
+
+void LoopStatement(Session& s, std::string_view text_in) {
+  TextBuffer text_copy;
+  std::string_view text = CopyInto(text_copy, text_in);
+  const bool first_test = !text.empty() && ToUpper(text[0]) == 'F';
+  if (first_test) text.remove_prefix(1);
+  if (!text.starts_with('(')) {
+    s.host.ConsoleWrite("NOT YET SUPPORTED!");
+    return;
+  }
+  const size_t close = MatchingParen(text);
+  CompileMove(s, "CX", text.substr(1, (close == npos ? text.size() : close) - 1));
+  const std::string_view statement =
+      close == npos ? std::string_view{} : TrimBlanks(text.substr(close + 1));
+  if (statement.empty()) {
+    s.host.ConsoleWrite("NOT YET SUPPORTED!");
+    return;
+  }
+  std::optional<GeneratedName> exit;
+  if (first_test) {
+    exit.emplace(NewStructLabel(s));
+    s.emitter.ExpandTemplate("JCXZ %1", exit->text());
+  }
+  const GeneratedName top = NewStructLabel(s);
+  DefineLabel(s, top.text());
+  translate::TranslateNested(s, statement);
+  s.emitter.ExpandTemplate("LOOP %1", top.text());
+  if (exit) DefineLabel(s, exit->text());
+}
+
+// ---------------------------------------------------------------------------
+// Recognisers
+
+StructureStep TranslateWhileStatement(Session& s) {
+  const translate::StatementBlock& b = s.statement.block;
+  const std::string_view upper = b.Upper();
+  if (!StartsWithWhileKeyword(upper)) return {};
+  const size_t docmd = FindWordOutsideQuotes(upper, "DOCMD");
+  size_t do_word = FindWordOutsideQuotes(upper, "DO");
+  if (do_word != npos && TrimBlanks(upper.substr(do_word + 2)).empty()) do_word = npos;
+  const size_t word = std::min(docmd, do_word);
+  if (word == npos) return {};
+  const size_t length = word == docmd ? 5 : 2;
+  WhileStatement(s, upper.substr(5, word - 5), TrimBlanks(b.Statement().substr(word + length)));
+  return {StepResult::kEndsLine};
+}
+
+StructureStep TranslateRepeat(Session& s) {
+  const std::string_view upper = s.statement.block.Upper();
+  if (!upper.starts_with("REPEAT") || (upper.size() > 6 && upper[6] != ' ' && upper[6] != '/')) {
+    return {};
+  }
+  BeginRepeat(s);
+  return {StepResult::kRestContinues, 6};
+}
+
+StructureStep TranslateLoop(Session& s) {
+  const translate::StatementBlock& b = s.statement.block;
+  const std::string_view upper = b.Upper();
+  if (!upper.starts_with("LOOP")) return {};
+  const std::string_view after = upper.substr(4);
+  if (!after.empty() && after != "F" && !after.starts_with("F(") && !after.starts_with('(')) {
+    return {};
+  }
+  LoopStatement(s, b.Statement().substr(4));
+  return {StepResult::kEndsLine};
+}
+
+StructureStep TranslateFor(Session& s) {
+  const translate::StatementBlock& b = s.statement.block;
+  if (!b.Upper().starts_with("FOR")) return {};
+  if (!BeginFor(s, b.Statement(), b.Upper())) return {};
+  return {StepResult::kEndsLine};
+}
+
+StructureStep TranslateWhile(Session& s) {
+  const std::string_view upper = s.statement.block.Upper();
+  if (!StartsWithWhileKeyword(upper)) return {};
+  BeginWhile(s, upper.substr(5));
+  return {StepResult::kDone};
+}
+
+StructureStep TranslateUntil(Session& s) {
+  const translate::StatementBlock& b = s.statement.block;
+  const std::string_view upper = b.Upper();
+  if (!upper.starts_with("UNTIL")) return {};
+  size_t i = 5;
+  while (i < upper.size() && i < 7 && (upper[i] == 'S' || upper[i] == 'N')) ++i;
+  if (i >= upper.size() || upper[i] != ' ') return {};
+  Until(s, b.Statement().substr(5));
+  return {StepResult::kDone};
+}
+
+StructureStep TranslateLoopEnd(Session& s) {
+  const std::string_view upper = s.statement.block.Upper();
+  if (upper == "NEXT") {
+    Next(s);
+  } else if (upper == "ENDWHILE") {
+    EndWhile(s);
+  } else {
+    return {};
+  }
+  return {StepResult::kDone};
+}
+
+}  // namespace qndx::control

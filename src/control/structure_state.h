@@ -1,0 +1,108 @@
+// State of the control structures: the IF, WHILE, REPEAT and FOR stacks,
+// dead-branch skipping and the operands of the latest comparison.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qndx::control {
+
+// What a condition compilation tells its caller.
+enum class ConditionResult : uint8_t {
+  kNeverJumps = 0,     // nothing emitted; the jump is never taken
+  kAlwaysJumps = 1,    // nothing emitted; the jump is always taken
+  kCodeEmitted = 0xFF  // compare and jump instructions were emitted
+};
+
+// What a structure statement's recogniser did with the dispatcher's
+// statement.
+enum class StepResult : uint8_t {
+  kNotClaimed,     // not its form
+  kEndsLine,       // the statement took the rest of the line
+  kDone,           // translated
+  kRestContinues,  // translated; the text from StructureStep::rest on is
+                   // the rest of the line
+};
+
+struct StructureStep {
+  StepResult result = StepResult::kNotClaimed;
+  size_t rest = 0;  // offset in the statement buffer, for kRestContinues
+};
+
+inline constexpr size_t kMaxIf = 64;
+inline constexpr size_t kMaxWhile = 32;
+inline constexpr size_t kMaxRepeat = 32;
+inline constexpr size_t kMaxFor = 11;
+// A FOR's closing text is translated as one line, so it is bounded by the
+// line length.
+inline constexpr size_t kForClosingMax = 512;
+// Text after the FOR letters that a FOR statement keeps.
+inline constexpr size_t kForTextMax = 254;
+// The remembered operands hold 255 characters each.
+inline constexpr size_t kComparedOperandCapacity = 256;
+
+// Bytes charged on the virtual stack: the working block of a compound
+// condition (text, upper-case copy, target, positions, skip label, counts)
+// and the working area of a one-line IF or WHILE.
+inline constexpr size_t kCompoundBlockSize = 1304;
+inline constexpr size_t kOneLineAreaSize = 524;
+
+// A stack of at most N entries.
+template <typename T, size_t N>
+class FixedStack {
+ public:
+  bool empty() const { return depth_ == 0; }
+  bool full() const { return depth_ == N; }
+  uint32_t depth() const { return depth_; }
+  // Callers test full() first.
+  void Push(const T& value) { entries_[depth_++] = value; }
+  // Callers test empty() first.
+  T Pop() { return entries_[--depth_]; }
+  T& Top() { return entries_[depth_ - 1]; }
+  const T& Top() const { return entries_[depth_ - 1]; }
+
+ private:
+  std::array<T, N> entries_{};
+  uint32_t depth_ = 0;
+};
+
+struct IfLevel {
+  // The else label until the ELSE, then the end label.
+  uint32_t pending = 0;
+  ConditionResult result = ConditionResult::kCodeEmitted;
+};
+
+// Dead-branch skipping: while active, every statement goes to SkipFilter.
+struct SkipMode {
+  bool active = false;
+  // IF structures open inside the skipped region, 1 when skipping starts.
+  uint32_t nesting = 0;
+  // The skipped region is inside a raw assembler section.
+  bool raw_section = false;
+};
+
+// Per-pass state: everything starts empty with each pass.
+struct StructurePass {
+  FixedStack<IfLevel, kMaxIf> ifs;
+  FixedStack<uint32_t, kMaxWhile> whiles;    // top label numbers
+  FixedStack<uint32_t, kMaxRepeat> repeats;  // top label numbers
+  FixedStack<std::string, kMaxFor> fors;     // closing texts
+  SkipMode skip;
+};
+
+// The operands of the latest two-operand comparison; kept for the run.
+struct ComparedOperands {
+  std::array<char, kComparedOperandCapacity> left{};
+  std::array<char, kComparedOperandCapacity> right{};
+};
+
+struct StructureState {
+  StructurePass pass;
+  ComparedOperands last_compared;
+
+  void ResetPass() { pass = StructurePass{}; }
+};
+
+}  // namespace qndx::control
