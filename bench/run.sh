@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Throughput and memory of the compiler, side by side with cat (the I/O floor)
 # and nasm -E on an equivalent program.  Usage: bench/run.sh [BLOCKS]
+# BUILD_DIR names the Release build directory (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 blocks=${1:-40000}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target qndx >/dev/null
-qndx=$(realpath build/qndx)
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target qndx >/dev/null
+qndx=$(realpath "$build/qndx")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

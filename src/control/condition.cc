@@ -301,6 +301,7 @@ std::optional<size_t> FlagNameLength(std::string_view upper) {
 }
 
 // "J" and the name as written; negated by removing or inserting the N.
+// The parity jumps have no N forms: not PE is PO and not PO is PE.
 R EmitFlagJump(Session& s, std::string_view name, bool negate, std::string_view target) {
   char mnemonic[8] = {'J'};
   size_t n = 1;
@@ -310,7 +311,10 @@ R EmitFlagJump(Session& s, std::string_view name, bool negate, std::string_view 
     mnemonic[n++] = 'N';
   }
   n += CopyText(name, mnemonic + n, sizeof(mnemonic) - n);
-  s.emitter.ExpandTemplate("%1 %2", {mnemonic, n}, target);
+  std::string_view jump(mnemonic, n);
+  if (EqualsIgnoreCase(jump, "JNPE")) jump = "JPO";
+  if (EqualsIgnoreCase(jump, "JNPO")) jump = "JPE";
+  s.emitter.ExpandTemplate("%1 %2", jump, target);
   return R::kCodeEmitted;
 }
 

@@ -485,8 +485,11 @@ StructureStep TranslateWhileStatement(Session& s) {
   const translate::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithWhileKeyword(upper)) return {};
-  const size_t docmd = FindWordOutsideQuotes(upper, "DOCMD");
-  size_t do_word = FindWordOutsideQuotes(upper, "DO");
+  // As for IF, the word must stand in front of the first "//": a DO behind
+  // it belongs to a later statement.
+  const std::string_view head = upper.substr(0, b.slash_position);
+  const size_t docmd = FindWordOutsideQuotes(head, "DOCMD");
+  size_t do_word = FindWordOutsideQuotes(head, "DO");
   if (do_word != npos && TrimBlanks(upper.substr(do_word + 2)).empty()) do_word = npos;
   const size_t word = std::min(docmd, do_word);
   if (word == npos) return {};

@@ -200,7 +200,6 @@ void ResetPass(Session& s) {
   s.writer.ResetPass();
   s.reporter.ResetCounts();
   s.outputs.ResetPass();
-  s.statement.skip_mode = false;
   s.labels.SetPassInfo(s.options.pass_count, static_cast<uint16_t>(s.source.pass_number));
   s.statement.post_statement.clear();
   s.operands.ResetPass();

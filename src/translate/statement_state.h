@@ -46,8 +46,6 @@ struct StatementState {
   StatementBlock block{};
   // Lines written after the current statement (post-increment results).
   std::string post_statement;
-  // A branch decided at compile time is being skipped.
-  bool skip_mode = false;
 };
 
 }  // namespace qndx::translate
