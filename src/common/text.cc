@@ -4,6 +4,25 @@
 
 namespace qndx {
 
+TextSummary::TextSummary(std::string_view text) {
+  bool in_quotes = false;
+  for (char c : text) {
+    if (c == '\'') {
+      in_quotes = !in_quotes;
+    } else if (!in_quotes) {
+      const auto byte = static_cast<unsigned char>(ToUpper(c));
+      bits_[byte >> 6] |= uint64_t{1} << (byte & 63);
+    }
+  }
+}
+
+bool TextSummary::HasAll(std::string_view chars) const {
+  for (char c : chars) {
+    if (!Has(c)) return false;
+  }
+  return true;
+}
+
 size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
   const size_t n = text.size() < capacity ? text.size() : capacity - 1;
   if (n > 0) std::memmove(buffer, text.data(), n);
@@ -203,6 +222,16 @@ std::string_view FormatDuration(uint32_t hundredths, char (&buffer)[24]) {
   return {buffer, static_cast<size_t>(p - buffer)};
 }
 
+bool SameFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] == '\\' ? '/' : ToUpper(a[i]);
+    const char y = b[i] == '\\' ? '/' : ToUpper(b[i]);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 std::string_view DirectoryPart(std::string_view path) {
   const size_t pos = path.find_last_of("\\/");
   return pos == std::string_view::npos ? std::string_view{} : path.substr(0, pos + 1);
@@ -225,30 +254,59 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-size_t FindTextOutsideQuotes(std::string_view text, std::string_view needle, size_t from) {
+namespace {
+
+// Whether needle (compared without regard to case) starts at i of text.
+bool MatchesAt(std::string_view text, size_t i, std::string_view needle) {
+  if (text.size() - i < needle.size()) return false;
+  for (size_t k = 0; k < needle.size(); ++k) {
+    if (ToUpper(text[i + k]) != ToUpper(needle[k])) return false;
+  }
+  return true;
+}
+
+// The first position at or after from, outside single quotes, where needle
+// starts and accept(position) holds; npos when none.
+template <typename Accept>
+size_t FindOutsideQuotesIf(std::string_view text, std::string_view needle, size_t from,
+                           Accept&& accept) {
+  if (needle.empty()) {
+    bool in_quotes = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\'') {
+        in_quotes = !in_quotes;
+      } else if (!in_quotes && i >= from && accept(i)) {
+        return i;
+      }
+    }
+    return std::string_view::npos;
+  }
+  const char first = ToUpper(needle[0]);
   bool in_quotes = false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\'') {
+    const char c = text[i];
+    if (c == '\'') {
       in_quotes = !in_quotes;
       continue;
     }
-    if (in_quotes || i < from) continue;
-    if (StartsWithIgnoreCase(text.substr(i), needle)) return i;
+    if (in_quotes || ToUpper(c) != first || i < from) continue;
+    if (MatchesAt(text, i, needle) && accept(i)) return i;
   }
   return std::string_view::npos;
 }
 
+}  // namespace
+
+size_t FindTextOutsideQuotes(std::string_view text, std::string_view needle, size_t from) {
+  return FindOutsideQuotesIf(text, needle, from, [](size_t) { return true; });
+}
+
 size_t FindWordOutsideQuotes(std::string_view text, std::string_view word, size_t from) {
-  size_t pos = FindTextOutsideQuotes(text, word, from);
-  while (pos != std::string_view::npos) {
+  return FindOutsideQuotesIf(text, word, from, [&](size_t pos) {
     const size_t end = pos + word.size();
-    if ((pos == 0 || !IsWordChar(text[pos - 1])) &&
-        (end == text.size() || !IsWordChar(text[end]))) {
-      return pos;
-    }
-    pos = FindTextOutsideQuotes(text, word, pos + 1);
-  }
-  return pos;
+    return (pos == 0 || !IsWordChar(text[pos - 1])) &&
+           (end == text.size() || !IsWordChar(text[end]));
+  });
 }
 
 std::optional<NumberPrefix> ReadNumberPrefix(std::string_view text) {

@@ -25,6 +25,27 @@ inline bool IsWordChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// The bytes that occur in a text outside single quotes (the quotes
+// themselves not counted), letters folded to upper case. A search for
+// something outside quotes can skip a text whose summary lacks one of its
+// characters.
+class TextSummary {
+ public:
+  TextSummary() = default;
+  explicit TextSummary(std::string_view text);
+
+  // c (a letter in either case) occurs outside quotes.
+  bool Has(char c) const {
+    const auto byte = static_cast<unsigned char>(ToUpper(c));
+    return (bits_[byte >> 6] >> (byte & 63) & 1) != 0;
+  }
+  // Every character of chars occurs outside quotes.
+  bool HasAll(std::string_view chars) const;
+
+ private:
+  std::array<uint64_t, 4> bits_{};
+};
+
 // Copies text into a buffer of the given capacity, cut to fit; returns the length.
 size_t CopyText(std::string_view text, char* buffer, size_t capacity);
 
@@ -65,6 +86,10 @@ std::string_view FormatDecimal(uint32_t value, char (&buffer)[12]);
 std::string_view FormatHex8(uint32_t value, char (&buffer)[12]);
 // Writes a duration in hundredths as minutes ":" seconds "." hundredths.
 std::string_view FormatDuration(uint32_t hundredths, char (&buffer)[24]);
+
+// Whether two file names name the same file as the compiler spells names:
+// letters in either case, "\\" and "/" alike.
+bool SameFileName(std::string_view a, std::string_view b);
 
 // Directory part of a path: everything up to and including its last "\" or "/".
 std::string_view DirectoryPart(std::string_view path);

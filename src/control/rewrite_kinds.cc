@@ -13,13 +13,24 @@ namespace qndx::control {
 
 RewriteBuffer::RewriteBuffer(Session& s, std::span<char> buffer) : s_(s), buffer_(buffer) {
   if (strnlen(buffer_.data(), buffer_.size()) == buffer_.size()) buffer_.back() = '\0';
-  const size_t length = text().size();
-  limit_ = std::min(buffer_.size() - 1, std::max(kMaxTextLength, length));
+  length_ = strnlen(buffer_.data(), buffer_.size());
+  limit_ = std::min(buffer_.size() - 1, std::max(kMaxTextLength, length_));
 }
 
-std::string_view RewriteBuffer::text() const {
-  return {buffer_.data(), strnlen(buffer_.data(), buffer_.size())};
+const TextSummary& RewriteBuffer::summary() {
+  if (!summary_valid_) {
+    summary_ = TextSummary(text());
+    summary_valid_ = true;
+  }
+  return summary_;
 }
+
+void RewriteBuffer::TextChanged(size_t length) {
+  length_ = length;
+  summary_valid_ = false;
+}
+
+void RewriteBuffer::Resync() { TextChanged(strnlen(buffer_.data(), buffer_.size())); }
 
 bool RewriteBuffer::Refuse() {
   if (!refused_) s_.reporter.ReportMessage(diag::msg::kLineTooLong);
@@ -28,10 +39,12 @@ bool RewriteBuffer::Refuse() {
 }
 
 bool RewriteBuffer::Replace(size_t pos, size_t count, std::string_view with) {
-  const size_t length = text().size();
+  const size_t length = length_;
   count = std::min(count, length - std::min(pos, length));
   if (length - count + with.size() > limit_) return Refuse();
-  return ReplaceSpan(buffer_.data(), limit_ + 1, pos, count, with) || Refuse();
+  if (!ReplaceSpan(buffer_.data(), limit_ + 1, pos, count, with)) return Refuse();
+  TextChanged(length - count + with.size());
+  return true;
 }
 
 bool RewriteBuffer::Assign(std::string_view with) {
@@ -39,16 +52,21 @@ bool RewriteBuffer::Assign(std::string_view with) {
   if (!with.empty()) std::memmove(buffer_.data(), with.data(), with.size());
   buffer_[with.size()] = '\0';
   if (with.size() + 1 < buffer_.size()) buffer_[with.size() + 1] = '\0';
+  TextChanged(with.size());
   return true;
 }
 
 size_t RewriteBuffer::Normalise() {
   const size_t length = NormaliseBlanks(buffer_.data());
   if (length + 1 < buffer_.size()) buffer_[length + 1] = '\0';
+  TextChanged(length);
   return length;
 }
 
 namespace {
+
+// "«" in code page 437.
+constexpr char kLineLabelMark = '\xAE';
 
 enum class Action { kNone, kReplace, kReplaceThenStop, kStop };
 
@@ -108,6 +126,7 @@ bool IsWholeWordAt(std::string_view in, size_t i, std::string_view word) {
 }
 
 bool ReplaceCharacter(RewriteBuffer& b, char c, std::string_view with) {
+  if (!b.summary().Has(c)) return false;
   return Substitute(b, [&](std::string_view in, size_t i) {
     return in[i] == c ? Match{Action::kReplace, 1, with} : Match{};
   });
@@ -127,9 +146,10 @@ bool ReplaceTildes(RewriteBuffer& b) {
 }
 
 bool ReplaceLineLabelMarks(RewriteBuffer& b) {
+  if (!b.summary().Has(kLineLabelMark)) return false;
   Session& s = b.session();
   const GeneratedName name = MakeName(s, "_SEU", s.source.usage_mark_counter);
-  return ReplaceCharacter(b, '\xAE', name.text());
+  return ReplaceCharacter(b, kLineLabelMark, name.text());
 }
 
 SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {
@@ -142,6 +162,7 @@ SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {
       {'B', "BYTE PTR ", "BYTE "},   {'W', "WORD PTR ", "WORD "},   {'D', "DWORD PTR ", "DWORD "},
       {'Q', "QWORD PTR ", "QWORD "}, {'T', "TBYTE PTR ", "TBYTE "},
   };
+  if (!b.summary().HasAll("PT")) return SizePrefix::kNone;
   const std::string_view t = b.text();
   size_t pos = FindTextOutsideQuotes(t, "PT[");
   size_t count = 3;  // the letter and "PT"; the "[" stays
@@ -162,6 +183,7 @@ SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {
 }
 
 bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view with) {
+  if (!b.summary().HasAll(word)) return false;
   return Substitute(b, [&](std::string_view in, size_t i) {
     return IsWholeWordAt(in, i, word) ? Match{Action::kReplace, word.size(), with} : Match{};
   });
@@ -170,6 +192,7 @@ bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view 
 bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first) {
   static constexpr std::string_view kWords[] = {"RET", "RETC", "RETS"};
   static constexpr std::string_view kSuffixes[] = {"_RET", "_RETC", "_RETS"};
+  if (!b.summary().HasAll("RET")) return false;
   Session& s = b.session();
   std::optional<GeneratedName> name;
   return Substitute(b, [&](std::string_view in, size_t i) {
@@ -188,6 +211,7 @@ bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first) {
 }
 
 bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form) {
+  if (!b.summary().Has('@')) return false;
   Session& s = b.session();
   std::optional<GeneratedName> name;
   return Substitute(b, [&](std::string_view in, size_t i) {
@@ -218,6 +242,7 @@ bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form) {
 }
 
 bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form) {
+  if (!b.summary().HasAll("ENDIF")) return false;
   const std::optional<uint32_t> if_label = CurrentIfLabel(b.session());
   if (!if_label) return false;
   const GeneratedName name = MakeStructLabel(b.session(), *if_label);

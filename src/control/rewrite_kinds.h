@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/text.h"
+
 namespace qndx {
 struct Session;
 }
@@ -16,16 +18,18 @@ namespace qndx::control {
 // A text being rewritten, bounded at 512 characters (or the buffer's
 // capacity, or its length at the start when that is longer). A replacement
 // past the bound is refused, reported once with "Line too long!", and the
-// text stays as it was.
+// text stays as it was. The buffer keeps the text's length and summary, so
+// a kind of replacement whose characters do not occur is skipped at once.
 class RewriteBuffer {
  public:
   RewriteBuffer(Session& s, std::span<char> buffer);
 
   Session& session() const { return s_; }
-  std::string_view text() const;
-  char* data() const { return buffer_.data(); }
+  std::string_view text() const { return {buffer_.data(), length_}; }
   size_t limit() const { return limit_; }
   bool refused() const { return refused_; }
+  // What the text holds outside quotes.
+  const TextSummary& summary();
 
   // Replaces count characters at pos by text (which must not lie in the
   // buffer). False when refused.
@@ -34,13 +38,20 @@ class RewriteBuffer {
   bool Assign(std::string_view text);
   // Normalises blanks; returns the new length.
   size_t Normalise();
+  // Takes up a text that was written into the buffer by other means.
+  void Resync();
   // Records a refusal (reported once).
   bool Refuse();
 
  private:
+  void TextChanged(size_t length);
+
   Session& s_;
   std::span<char> buffer_;
+  size_t length_ = 0;
   size_t limit_;
+  TextSummary summary_;
+  bool summary_valid_ = false;
   bool refused_ = false;
 };
 

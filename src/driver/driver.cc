@@ -36,13 +36,6 @@ std::string Duration(uint32_t from, uint32_t to) {
   return std::string(FormatDuration(elapsed, buffer));
 }
 
-// Spelling of a file name for comparison: upper case, one kind of separator.
-std::string Canonical(std::string_view name) {
-  std::string result;
-  for (char c : name) result += c == '\\' ? '/' : ToUpper(c);
-  return result;
-}
-
 void PassBanner(Session& s, std::string_view name) {
   Say(s, std::string(27, '*') + " " + std::string(name) + " " + std::string(35, '*'));
 }
@@ -116,7 +109,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
 
   s.output_name = OutputNameFor(s, command_line.output_argument);
   Say(s, "Creating file \"" + s.output_name + "\"");
-  if (Canonical(s.output_name) == Canonical(s.source_name)) {
+  if (SameFileName(s.output_name, s.source_name)) {
     // Creating the output would destroy the source before it is read.
     Say(s, "Cannot create file: " + s.output_name + " (it is the source file)");
     throw RunStop{2};

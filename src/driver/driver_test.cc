@@ -209,6 +209,15 @@ TEST_F(DriverTest, HostPathsAndSourceProtection) {
   EXPECT_EQ(Run({"/2", "/src/a.qx3", "/src/a.out"}), 0);
   EXPECT_EQ(File("/SRC/A.OUT"), "nop;[A.QX3#1]\r\n");
 
+  // Reading a file the run writes would never end.
+  host.AddFile("L.QX3", "INCLUDE l.asm\r\n{D\r\nINCLUDE d.ind\r\n}\r\n");
+  EXPECT_EQ(Run({"L"}), 2);
+  EXPECT_TRUE(Said("Cannot open file: \"L.ASM\" (the compiler is writing it)"));
+  EXPECT_TRUE(Said("Cannot open file: \"D.IND\" (the compiler is writing it)"));
+  host.AddFile("M.QX3", "INCLUDE qndx$obj.qx2\r\n");
+  Run({"/2", "M"});
+  EXPECT_TRUE(Said("Cannot open file: \"QNDX$OBJ.QX2\" (the compiler is writing it)"));
+
   host.AddFile("B.ASM", "keep\r\n");
   EXPECT_EQ(Run({"b.asm"}), 2);
   EXPECT_EQ(File("B.ASM"), "keep\r\n");

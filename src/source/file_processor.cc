@@ -48,6 +48,17 @@ void Console(Session& s, std::string_view a, std::string_view b = {}, std::strin
   s.host.ConsoleWrite(text);
 }
 
+// Whether name is a file the run is writing: reading it would never end.
+bool IsOutputFile(const Session& s, std::string_view name) {
+  if (s.source.pass_number == 1) return SameFileName(name, s.intermediate_path);
+  if (SameFileName(name, s.output_name)) return true;
+  for (size_t i = 1; i < s.outputs.entry_count; ++i) {
+    const std::string& entry = s.outputs.entries[i].name;
+    if (SameFileName(name, entry) || SameFileName(name, s.config.tempdir + entry)) return true;
+  }
+  return false;
+}
+
 bool TwoPassSecond(const Session& s) {
   return s.options.pass_count == 2 && s.source.pass_number == 2;
 }
@@ -431,6 +442,11 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
   f.name.package_file = EndsWithNoCase(name, ".QXO");
 
   if (!s.source.reading_intermediate) {
+    if (IsOutputFile(s, name)) {
+      Console(s, "Cannot open file: \"", name, "\" (the compiler is writing it)");
+      s.reporter.CountError();
+      return false;
+    }
     FileHandle handle = name.size() < kFileNameCapacity ? s.host.OpenRead(name) : kNoFile;
     for (size_t i = 0; handle == kNoFile && i < s.source.lib_dir_list.size(); ++i) {
       const std::string candidate = s.source.lib_dir_list[i] + name;

@@ -24,9 +24,9 @@ using control::RewriteBuffer;
 
 std::span<char> Buffer(RewriteTarget t) { return {t.text, kStatementCapacity}; }
 
-void Renormalise(RewriteTarget t) {
-  const size_t length = NormaliseBlanks(t.text);
-  t.text[length + 1] = '\0';
+// Normalises the rewritten statement and refreshes its twin and length.
+void Renormalise(RewriteTarget t, RewriteBuffer& b) {
+  const size_t length = b.Normalise();
   UpperCopyKeepQuotes({t.text, length}, t.upper);
   t.upper[length + 1] = '\0';
   *t.length = static_cast<uint16_t>(length);
@@ -58,6 +58,7 @@ bool Fits(const RewriteBuffer& b, size_t kept, std::string_view added) {
 
 // C1: OFSSTR text / STROFS text.
 bool TextOperand(Session& s, RewriteBuffer& b) {
+  if (!b.summary().HasAll("OFSTR")) return false;
   const std::string_view t = b.text();
   const size_t pos =
       std::min(FindWordOutsideQuotes(t, "OFSSTR"), FindWordOutsideQuotes(t, "STROFS"));
@@ -73,6 +74,7 @@ bool TextOperand(Session& s, RewriteBuffer& b) {
 
 // C2: "->" followed by a quoted text, or ending the statement.
 bool ArrowOperand(Session& s, RewriteBuffer& b) {
+  if (!b.summary().HasAll("->")) return false;
   const std::string_view t = b.text();
   const size_t arrow = FindPairOutsideQuotes(t, '-', '>');
   if (arrow == std::string_view::npos) return false;
@@ -119,7 +121,8 @@ bool TrailingOffset(Session& s, RewriteBuffer& b) {
 
 // B2: a source line that begins with "~=" defines the tilde text.
 bool DefinesTildeText(const Session& s, std::string_view statement) {
-  return std::string_view(s.file.line_text).starts_with("~=") && statement.starts_with("~=");
+  const char* line = s.file.line_text;
+  return line[0] == '~' && line[1] == '=' && statement.starts_with("~=");
 }
 
 }  // namespace
@@ -151,7 +154,7 @@ RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t) {
 RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
   RewriteBuffer b(s, Buffer(t));
   const auto after = [&](bool changed) {
-    if (changed) Renormalise(t);
+    if (changed) Renormalise(t, b);
     return !b.refused();
   };
   if (!after(control::ReplaceScopeMarks(b))) return RewriteResult::kDropped;
@@ -170,7 +173,7 @@ RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
 RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
   RewriteBuffer b(s, Buffer(t));
   const auto after = [&](bool changed) {
-    if (changed) Renormalise(t);
+    if (changed) Renormalise(t, b);
     return !b.refused();
   };
   for (;;) {
@@ -179,10 +182,12 @@ RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
     const control::SizePrefix size = control::ReplaceSizePrefix(b);
     if (b.refused()) return RewriteResult::kDropped;
     if (size != control::SizePrefix::kReplaced) break;
-    // After a size prefix the whole sequence starts again with passes B.
-    Renormalise(t);
+    // After a size prefix the whole sequence starts again with passes B,
+    // which rewrite the buffer with a bound of their own.
+    Renormalise(t, b);
     const RewriteResult again = RewritePassesB(s, t);
     if (again != RewriteResult::kContinue) return again;
+    b.Resync();
   }
   if (!after(control::ReplaceWholeWord(b, "OFS", "OFFSET"))) return RewriteResult::kDropped;
   if (!after(TrailingOffset(s, b))) return RewriteResult::kDropped;
