@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <array>
 #include <cstring>
 
 namespace qndx {
@@ -16,13 +17,6 @@ TextSummary::TextSummary(std::string_view text) {
   }
 }
 
-bool TextSummary::HasAll(std::string_view chars) const {
-  for (char c : chars) {
-    if (!Has(c)) return false;
-  }
-  return true;
-}
-
 size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
   const size_t n = text.size() < capacity ? text.size() : capacity - 1;
   if (n > 0) std::memmove(buffer, text.data(), n);
@@ -32,36 +26,26 @@ size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
 
 namespace {
 
-// Length of the text when normalising would not change it, else npos.
-size_t AlreadyNormalised(const char* text) {
-  bool in_quotes = false;
-  char prev = ',';  // a blank at the start is dropped like one after a comma
-  size_t i = 0;
-  for (;; ++i) {
-    const char c = text[i];
-    if (c == '\0') break;
-    if (c == '\'') {
-      in_quotes = !in_quotes;
-    } else if (!in_quotes) {
-      if (c == '\t' || (c == ' ' && (prev == ' ' || prev == ',')) || (c == ',' && prev == ' ')) {
-        return std::string_view::npos;
-      }
-    }
-    prev = c;
-  }
-  if (!in_quotes && prev == ' ' && i > 0) return std::string_view::npos;
-  return i;
-}
+enum class BlankClass : uint8_t { kOther, kBlank, kTab, kComma, kQuote, kEnd };
 
-}  // namespace
+constexpr std::array<BlankClass, 256> kBlankClasses = [] {
+  std::array<BlankClass, 256> t{};
+  t[static_cast<unsigned char>(' ')] = BlankClass::kBlank;
+  t[static_cast<unsigned char>('\t')] = BlankClass::kTab;
+  t[static_cast<unsigned char>(',')] = BlankClass::kComma;
+  t[static_cast<unsigned char>('\'')] = BlankClass::kQuote;
+  t[0] = BlankClass::kEnd;
+  return t;
+}();
 
-size_t NormaliseBlanks(char* text) {
-  if (const size_t length = AlreadyNormalised(text); length != std::string_view::npos) {
-    return length;
-  }
-  char* out = text;
+BlankClass ClassOf(char c) { return kBlankClasses[static_cast<unsigned char>(c)]; }
+
+// Normalises text from offset start on, where no quote is open and the
+// character in front (if any) is kept.
+size_t NormaliseFrom(char* text, size_t start) {
+  char* out = text + start;
   bool in_quotes = false;
-  for (const char* in = text; *in; ++in) {
+  for (const char* in = text + start; *in; ++in) {
     char c = *in;
     if (c == '\'') in_quotes = !in_quotes;
     if (!in_quotes && c == '\t') c = ' ';
@@ -78,6 +62,45 @@ size_t NormaliseBlanks(char* text) {
   if (!in_quotes && out > text && out[-1] == ' ') --out;
   *out = '\0';
   return static_cast<size_t>(out - text);
+}
+
+}  // namespace
+
+size_t NormaliseBlanks(char* text) {
+  // Most texts are normalised already: scan up to the first character that
+  // changes, and rewrite only from there.
+  char prev = ',';  // a blank at the start is dropped like one after a comma
+  size_t i = 0;
+  for (;;) {
+    const char c = text[i];
+    switch (ClassOf(c)) {
+      case BlankClass::kOther:
+        break;
+      case BlankClass::kBlank:
+        if (prev == ' ' || prev == ',') return NormaliseFrom(text, i);
+        break;
+      case BlankClass::kComma:
+        if (prev == ' ') return NormaliseFrom(text, i);
+        break;
+      case BlankClass::kTab:
+        return NormaliseFrom(text, i);
+      case BlankClass::kQuote: {
+        // Quoted text stays as it is; an unclosed quote runs to the end.
+        const char* close = std::strchr(text + i + 1, '\'');
+        if (close == nullptr) return i + 1 + std::strlen(text + i + 1);
+        i = static_cast<size_t>(close - text);
+        break;
+      }
+      case BlankClass::kEnd:
+        if (prev == ' ') {
+          text[i - 1] = '\0';
+          return i - 1;
+        }
+        return i;
+    }
+    prev = text[i];
+    ++i;
+  }
 }
 
 void UpperCopyKeepQuotes(std::string_view text, char* out) {

@@ -40,7 +40,12 @@ class TextSummary {
     return (bits_[byte >> 6] >> (byte & 63) & 1) != 0;
   }
   // Every character of chars occurs outside quotes.
-  bool HasAll(std::string_view chars) const;
+  bool HasAll(std::string_view chars) const {
+    for (char c : chars) {
+      if (!Has(c)) return false;
+    }
+    return true;
+  }
 
  private:
   std::array<uint64_t, 4> bits_{};

@@ -125,8 +125,8 @@ bool IsWholeWordAt(std::string_view in, size_t i, std::string_view word) {
          (end == in.size() || !IsWordChar(in[end]));
 }
 
+// Callers first make sure that c occurs.
 bool ReplaceCharacter(RewriteBuffer& b, char c, std::string_view with) {
-  if (!b.summary().Has(c)) return false;
   return Substitute(b, [&](std::string_view in, size_t i) {
     return in[i] == c ? Match{Action::kReplace, 1, with} : Match{};
   });
@@ -138,10 +138,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 bool ReplaceScopeMarks(RewriteBuffer& b) {
+  if (!b.summary().Has('^')) return false;
   return ReplaceCharacter(b, '^', b.session().operands.pass.scopes.Prefix());
 }
 
 bool ReplaceTildes(RewriteBuffer& b) {
+  if (!b.summary().Has('~')) return false;
   return ReplaceCharacter(b, '~', b.session().operands.pass.tilde_text.data());
 }
 

@@ -90,7 +90,7 @@ void RunPass1(Session& s) {
 }
 
 void CheckOutputStack(Session& s) {
-  if (s.outputs.depth() < 1) {
+  if (s.outputs.depth() < 1 || s.outputs.main_output_closed) {
     Say(s, "FATAL ERROR: too many } found!");
     throw RunStop{2};
   }

@@ -177,6 +177,12 @@ TEST_F(DriverTest, UnbalancedBraces) {
   EXPECT_EQ(Run({"U"}), 2);
   EXPECT_TRUE(Said("FATAL ERROR: too many } found!\r\n"));
 
+  // A "}" too many stays fatal even when a "{" follows it.
+  host.ClearConsole();
+  host.AddFile("U.QX3", "}\r\n{X\r\ny\r\n");
+  EXPECT_EQ(Run({"U"}), 2);
+  EXPECT_TRUE(Said("FATAL ERROR: too many } found!\r\n"));
+
   host.ClearConsole();
   host.AddFile("O.QX3", "{A\r\n{B\r\nx\r\n");
   EXPECT_EQ(Run({"O"}), 0);

@@ -123,6 +123,7 @@ bool CloseIndirect(Session& s) {
     --o.excess_levels;
   } else {
     --o.level_count;
+    if (o.level_count == 0) o.main_output_closed = true;
   }
   if (o.excess_levels > 0 || o.level_count == 0) return true;
   const int entry = o.levels[o.level_count - 1];
@@ -178,6 +179,7 @@ void CopyIndirect(Session& s, std::string_view name) {
     if (!e.has_content) continue;
     const std::string_view entry_name = e.name;
     if (entry_name.substr(0, entry_name.find('.')) != name) continue;
+    if (static_cast<int>(i) == o.current_entry()) return;  // never into itself
     e.has_content = false;
     IncludeText(s, PathOf(s, e.name), true);
     return;
@@ -191,6 +193,7 @@ void MergeIndirect(Session& s) {
       OutputEntry& e = o.entries[i];
       const bool is_var = e.name.substr(0, 3) == "VAR";
       if (!e.has_content || is_var != (var_files == 1)) continue;
+      if (static_cast<int>(i) == o.current_entry()) continue;  // never into itself
       e.has_content = false;
       IncludeText(s, PathOf(s, e.name), true);
     }

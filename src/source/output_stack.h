@@ -29,17 +29,24 @@ struct OutputStack {
   size_t level_count = 0;
   // Levels opened beyond kMaxOutputDepth; their output goes nowhere.
   uint32_t excess_levels = 0;
+  // Set when a "}" closed the main output: more "}" than "{" so far.
+  bool main_output_closed = false;
   std::string_view align_filler = "NOP";
   int pending_forward_label = -1;
 
   static constexpr int kFailedLevel = -1;
 
   uint32_t depth() const { return static_cast<uint32_t>(level_count) + excess_levels; }
+  // The entry that receives output now, or kFailedLevel.
+  int current_entry() const {
+    return level_count == 0 || excess_levels > 0 ? kFailedLevel : levels[level_count - 1];
+  }
   void ResetPass() {
     for (size_t i = 0; i < entry_count; ++i) entries[i] = {};
     entry_count = 0;
     level_count = 0;
     excess_levels = 0;
+    main_output_closed = false;
     align_filler = "NOP";
     pending_forward_label = -1;
   }

@@ -60,11 +60,20 @@ struct Match {
   const InfixOperator* op;
 };
 
+// The characters that begin an infix operator.
+constexpr std::array<bool, 256> kInfixStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const InfixOperator& op : kInfixOperators) {
+    starts[static_cast<unsigned char>(op.op[0])] = true;
+  }
+  return starts;
+}();
+
 std::optional<Match> FindInfixOperator(std::string_view upper) {
   bool quoted = false;
   for (size_t i = 0; i < upper.size(); ++i) {
     if (upper[i] == '\'') quoted = !quoted;
-    if (quoted) continue;
+    if (quoted || !kInfixStarts[static_cast<unsigned char>(upper[i])]) continue;
     const std::string_view at = upper.substr(i);
     for (const InfixOperator& op : kInfixOperators) {
       if (!at.starts_with(op.op)) continue;
