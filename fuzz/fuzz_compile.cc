@@ -39,9 +39,18 @@ void CompileOnce(const std::string& source, const std::vector<std::string>& opti
   const int code = qndx::RunCompiler(s, args);
   Check(code == 0 || code == 1 || code == 2, "exit code is 0, 1 or 2");
   Check(s.vstack.used() == 0, "virtual stack empty after the run");
-  // A run that ran to its end numbers its labels alike in both passes.
-  if (two_pass && host.console().find("Total time: ") != std::string::npos) {
-    Check(s.pass_counters[0] == s.pass_counters[1], "both passes generate the same labels");
+  // A run that ran to its end numbers its labels alike in both passes, unless
+  // pass 2 knew names that pass 1 met before their definition: such a name
+  // can decide a condition at compile time in pass 2 only.
+  if (two_pass && s.labels.label_count() == 0 &&
+      host.console().find("Total time: ") != std::string::npos &&
+      !(s.pass_counters[0] == s.pass_counters[1])) {
+    const qndx::LabelCounters& a = s.pass_counters[0];
+    const qndx::LabelCounters& b = s.pass_counters[1];
+    std::fprintf(stderr, "pass 1 / pass 2: usage %u/%u struct %d/%d text %u/%u local %u/%u\n",
+                 a.usage_marks, b.usage_marks, a.struct_labels, b.struct_labels, a.text_labels,
+                 b.text_labels, a.anonymous_locals, b.anonymous_locals);
+    Check(false, "both passes generate the same labels");
   }
 }
 

@@ -6,14 +6,10 @@
 namespace qndx {
 
 TextSummary::TextSummary(std::string_view text) {
-  bool in_quotes = false;
+  uint64_t outside = ~uint64_t{0};  // all ones outside quotes, zero inside
   for (char c : text) {
-    if (c == '\'') {
-      in_quotes = !in_quotes;
-    } else if (!in_quotes) {
-      const auto byte = static_cast<unsigned char>(ToUpper(c));
-      bits_[byte >> 6] |= uint64_t{1} << (byte & 63);
-    }
+    outside ^= c == '\'' ? ~uint64_t{0} : 0;
+    seen_ |= BitOf(c) & outside;
   }
 }
 
@@ -67,49 +63,66 @@ size_t NormaliseFrom(char* text, size_t start) {
 }  // namespace
 
 size_t NormaliseBlanks(char* text) {
-  // Most texts are normalised already: scan up to the first character that
-  // changes, and rewrite only from there.
-  char prev = ',';  // a blank at the start is dropped like one after a comma
-  size_t i = 0;
+  // Leading blanks and tabs are dropped.
+  size_t lead = 0;
+  while (text[lead] == ' ' || text[lead] == '\t') ++lead;
+  // The rest is mostly normalised already: scan up to the first character
+  // that changes, move the text over the leading blanks and rewrite only
+  // from there.
+  const auto rewrite_from = [&](size_t i) {
+    if (lead > 0) std::memmove(text, text + lead, i - lead + std::strlen(text + i) + 1);
+    return NormaliseFrom(text, i - lead);
+  };
+  const auto done = [&](size_t end) {
+    if (lead > 0) std::memmove(text, text + lead, end - lead);
+    text[end - lead] = '\0';
+    return end - lead;
+  };
+  size_t i = lead;
   for (;;) {
-    const char c = text[i];
-    switch (ClassOf(c)) {
+    while (ClassOf(text[i]) == BlankClass::kOther) ++i;
+    const char prev = i > lead ? text[i - 1] : ',';  // nothing kept in front yet
+    switch (ClassOf(text[i])) {
       case BlankClass::kOther:
         break;
       case BlankClass::kBlank:
-        if (prev == ' ' || prev == ',') return NormaliseFrom(text, i);
+        if (prev == ' ' || prev == ',') return rewrite_from(i);
         break;
       case BlankClass::kComma:
-        if (prev == ' ') return NormaliseFrom(text, i);
+        if (prev == ' ') return rewrite_from(i);
         break;
       case BlankClass::kTab:
-        return NormaliseFrom(text, i);
+        return rewrite_from(i);
       case BlankClass::kQuote: {
         // Quoted text stays as it is; an unclosed quote runs to the end.
         const char* close = std::strchr(text + i + 1, '\'');
-        if (close == nullptr) return i + 1 + std::strlen(text + i + 1);
+        if (close == nullptr) return done(i + 1 + std::strlen(text + i + 1));
         i = static_cast<size_t>(close - text);
         break;
       }
       case BlankClass::kEnd:
-        if (prev == ' ') {
-          text[i - 1] = '\0';
-          return i - 1;
-        }
-        return i;
+        return done(prev == ' ' ? i - 1 : i);
     }
-    prev = text[i];
     ++i;
   }
 }
 
 void UpperCopyKeepQuotes(std::string_view text, char* out) {
-  bool in_quotes = false;
-  for (char c : text) {
-    if (c == '\'') in_quotes = !in_quotes;
-    *out++ = in_quotes ? c : ToUpper(c);
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && text[i] != '\'') {
+      out[i] = ToUpper(text[i]);
+      ++i;
+    }
+    if (i == n) break;
+    // A quoted run with its quotes (an unclosed one runs to the end) is copied.
+    const void* close = std::memchr(text.data() + i + 1, '\'', n - i - 1);
+    const size_t end = close == nullptr ? n : static_cast<const char*>(close) - text.data() + 1;
+    std::memmove(out + i, text.data() + i, end - i);
+    i = end;
   }
-  *out = '\0';
+  out[n] = '\0';
 }
 
 size_t FindOutsideQuotes(std::string_view text, char c) {

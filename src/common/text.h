@@ -25,30 +25,45 @@ inline bool IsWordChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The bytes that occur in a text outside single quotes (the quotes
-// themselves not counted), letters folded to upper case. A search for
-// something outside quotes can skip a text whose summary lacks one of its
-// characters.
+// The bit of each character that a TextSummary records: letters 0 to 25,
+// ASCII punctuation 26 to 57 (the quote's bit is never set), "«" 58.
+inline constexpr std::array<uint64_t, 256> kTextSummaryBits = [] {
+  std::array<uint64_t, 256> bits{};
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    bits[c] = bits[c + 32] = uint64_t{1} << (c - 'A');
+  }
+  int next = 26;
+  for (int c = '!'; c <= '~'; ++c) {
+    const bool punctuation = (c < '0' || c > '9') && (c < 'A' || c > 'Z') && (c < 'a' || c > 'z');
+    if (punctuation) bits[c] = uint64_t{1} << next++;
+  }
+  bits[0xAE] = uint64_t{1} << next;
+  bits['\''] = 0;
+  return bits;
+}();
+
+// Which letters (in either case), ASCII punctuation characters and "«"
+// (0AEh) occur in a text outside single quotes. A search for something
+// outside quotes can skip a text whose summary lacks one of its characters.
+// Other characters (digits, blanks, other bytes) are not recorded: Has()
+// is true for them, so a summary only ever rules a match out.
 class TextSummary {
  public:
   TextSummary() = default;
   explicit TextSummary(std::string_view text);
 
-  // c (a letter in either case) occurs outside quotes.
-  bool Has(char c) const {
-    const auto byte = static_cast<unsigned char>(ToUpper(c));
-    return (bits_[byte >> 6] >> (byte & 63) & 1) != 0;
-  }
-  // Every character of chars occurs outside quotes.
+  bool Has(char c) const { return (BitOf(c) & ~seen_) == 0; }
+  // Every character of chars occurs outside quotes (as far as recorded).
   bool HasAll(std::string_view chars) const {
-    for (char c : chars) {
-      if (!Has(c)) return false;
-    }
-    return true;
+    uint64_t wanted = 0;
+    for (char c : chars) wanted |= BitOf(c);
+    return (wanted & ~seen_) == 0;
   }
 
  private:
-  std::array<uint64_t, 4> bits_{};
+  static uint64_t BitOf(char c) { return kTextSummaryBits[static_cast<unsigned char>(c)]; }
+
+  uint64_t seen_ = 0;
 };
 
 // Copies text into a buffer of the given capacity, cut to fit; returns the length.
@@ -60,7 +75,7 @@ size_t CopyText(std::string_view text, char* buffer, size_t capacity);
 size_t NormaliseBlanks(char* text);
 
 // Upper-case copy; text between single quotes is left unchanged. The
-// destination must hold text.size() + 1 bytes.
+// destination must hold text.size() + 1 bytes; it may be the text itself.
 void UpperCopyKeepQuotes(std::string_view text, char* out);
 
 // Position of the first c outside single quotes, or npos.

@@ -12,17 +12,9 @@
 namespace qndx::control {
 
 RewriteBuffer::RewriteBuffer(Session& s, std::span<char> buffer) : s_(s), buffer_(buffer) {
-  if (strnlen(buffer_.data(), buffer_.size()) == buffer_.size()) buffer_.back() = '\0';
   length_ = strnlen(buffer_.data(), buffer_.size());
+  if (length_ == buffer_.size()) buffer_[--length_] = '\0';
   limit_ = std::min(buffer_.size() - 1, std::max(kMaxTextLength, length_));
-}
-
-const TextSummary& RewriteBuffer::summary() {
-  if (!summary_valid_) {
-    summary_ = TextSummary(text());
-    summary_valid_ = true;
-  }
-  return summary_;
 }
 
 void RewriteBuffer::TextChanged(size_t length) {

@@ -29,7 +29,13 @@ class RewriteBuffer {
   size_t limit() const { return limit_; }
   bool refused() const { return refused_; }
   // What the text holds outside quotes.
-  const TextSummary& summary();
+  const TextSummary& summary() {
+    if (!summary_valid_) {
+      summary_ = TextSummary(text());
+      summary_valid_ = true;
+    }
+    return summary_;
+  }
 
   // Replaces count characters at pos by text (which must not lie in the
   // buffer). False when refused.

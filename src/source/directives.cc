@@ -42,6 +42,8 @@ void IncludeNames(Session& s, std::string_view list, bool library) {
 }  // namespace
 
 bool IncludeDirectives(Session& s) {
+  // Every directive begins with "." or "I".
+  if (s.file.upper_text[0] != '.' && s.file.upper_text[0] != 'I') return false;
   const std::string_view upper = s.file.upper_text;
   // Written by the driver behind the source; no package is current afterwards.
   if (upper == ".PACKAGE OFF") return true;

@@ -264,12 +264,13 @@ constexpr Builtin kBuiltins[] = {
     {"WRITESTR", Operand::kOptional, WriteStr, {}},
 };
 
-bool Fits(const Builtin& builtin, const Words& words) {
+// Whether the statement's form fits the built-in; alone: no operand follows.
+bool Fits(const Builtin& builtin, bool alone) {
   switch (builtin.operand) {
     case Operand::kNone:
-      return words.alone;
+      return alone;
     case Operand::kRequired:
-      return !words.alone;
+      return !alone;
     case Operand::kOptional:
       return true;
   }
@@ -425,10 +426,13 @@ BuiltinResult TranslateBuiltin(Session& s) {
     s.reporter.ReportMessage(diag::msg::kInt3Found);
     return s.builtins.settings.drop_int3 ? BuiltinResult::kDone : BuiltinResult::kGoOn;
   }
-  const Words words = SplitWords(b);
+  // Most statements name no built-in: the operand is copied only for one that does.
+  const size_t blank = upper.find(' ');
+  const std::string_view first = upper.substr(0, blank);
+  const bool alone = blank == std::string_view::npos;
   for (const Builtin& builtin : kBuiltins) {
-    if (builtin.keyword == words.first && Fits(builtin, words)) {
-      return builtin.handler(s, words, builtin.arg);
+    if (builtin.keyword == first && Fits(builtin, alone)) {
+      return builtin.handler(s, SplitWords(b), builtin.arg);
     }
   }
   return BuiltinResult::kNotClaimed;

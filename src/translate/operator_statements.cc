@@ -197,15 +197,17 @@ bool TranslateOperatorStatement(Session& s) {
 bool CompleteOneOperand(Session& s) {
   const StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
-  if (FindOutsideQuotes(upper, ',') != std::string_view::npos) return false;
+  const auto one_operand = [&] { return FindOutsideQuotes(upper, ',') == std::string_view::npos; };
   for (std::string_view word : kRepeatedOperand) {
     if (!upper.starts_with(word)) continue;
+    if (!one_operand()) return false;
     std::string completion(",");
     completion += b.Statement().substr(word.size());
     return RewriteStatement(s, b.statement_length, 0, completion);
   }
   for (std::string_view word : kShiftByOne) {
-    if (upper.starts_with(word)) return RewriteStatement(s, b.statement_length, 0, ",1");
+    if (!upper.starts_with(word)) continue;
+    return one_operand() && RewriteStatement(s, b.statement_length, 0, ",1");
   }
   return false;
 }

@@ -27,6 +27,14 @@ bool LibraryDropsCode(const Session& s) {
   return s.file.name.library_mode && !s.file.name.emit_enabled;
 }
 
+// The first whole word (given in upper case) outside quotes of the
+// upper-case twin. Outside quotes the twin holds upper case only, so a twin
+// without the word as plain text cannot hold it, and most do not.
+size_t FindWordInUpper(std::string_view upper, std::string_view word) {
+  if (upper.find(word) == std::string_view::npos) return std::string_view::npos;
+  return FindWordOutsideQuotes(upper, word);
+}
+
 void DefineProcedureRecord(Session& s, std::string_view name, uint8_t type) {
   name = Trim(name);
   if (name.empty()) return;
@@ -92,7 +100,7 @@ std::string QualifyDefinedName(const Session&, std::string_view name) { return s
 
 ProcResult TranslateProc(Session& s) {
   StatementBlock& b = s.statement.block;
-  const size_t pos = FindWordOutsideQuotes(b.Upper(), "PROC");
+  const size_t pos = FindWordInUpper(b.Upper(), "PROC");
   if (pos == std::string_view::npos) return ProcResult::kNotProc;
   if (pos + 4 == b.statement_length) RewriteStatement(s, b.statement_length, 0, " NEAR");
   std::string_view name = b.Statement().substr(0, pos);
@@ -106,7 +114,7 @@ ProcResult TranslateProc(Session& s) {
 }
 
 bool EndProcedure(Session& s) {
-  if (FindWordOutsideQuotes(s.statement.block.Upper(), "ENDP") == std::string_view::npos) {
+  if (FindWordInUpper(s.statement.block.Upper(), "ENDP") == std::string_view::npos) {
     return false;
   }
   s.operands.pass.scopes.Pop();

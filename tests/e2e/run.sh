@@ -2,11 +2,21 @@
 # End-to-end tests: every program in tests/e2e/programs is compiled with
 # /NASM, assembled with nasm into a .COM file and run headless in DOSBox.
 # Its output and exit code are compared with NAME.out and NAME.exit.
+# The *.inc files of that folder are copied beside each program, so that
+# programs can INCLUDE them.
+#
+# Usage: run.sh QNDX [NAME...]   (names select programs; default: all)
+# QNDX_E2E_KEEP=1 keeps the work folders and prints where they are.
 set -u
 qndx=$(realpath "$1")
+shift
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-[ -n "${QNDX_E2E_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+if [ -n "${QNDX_E2E_KEEP:-}" ]; then
+  echo "e2e: work folders kept in $work"
+else
+  trap 'rm -rf "$work"' EXIT
+fi
 
 run_one() {
   local src=$1 name dir
@@ -14,10 +24,18 @@ run_one() {
   dir="$work/$name"
   mkdir -p "$dir"
   cp "$src" "$dir/PROG.QX3"
+  for inc in "$here"/programs/*.inc; do
+    [ -f "$inc" ] && cp "$inc" "$dir/"
+  done
   (cd "$dir" && "$qndx" /NASM PROG.QX3 PROG.ASM >compile.log 2>&1)
-  echo $? >"$dir/compile.exit"
+  local compile_exit=$?
+  echo "$compile_exit" >"$dir/compile.exit"
+  if [ "$compile_exit" -ge 2 ] || [ ! -f "$dir/PROG.ASM" ]; then
+    echo "compiler reported errors (exit code $compile_exit)" >"$dir/failure"
+    return
+  fi
   if ! nasm -f bin -o "$dir/PROG.COM" "$dir/PROG.ASM" >"$dir/nasm.log" 2>&1; then
-    echo "nasm failed" >"$dir/failure"
+    echo "nasm rejected the generated text" >"$dir/failure"
     return
   fi
   {
@@ -48,24 +66,72 @@ run_one() {
   fi
 }
 export -f run_one
-export qndx work
+export qndx work here
 
-find "$here/programs" -name '*.qx3' -print0 | xargs -0 -n 1 -P "$(nproc)" bash -c 'run_one "$0"'
+# Source lines on the left, beside each of them the generated lines that
+# carry its tag (with their line numbers in PROG.ASM, which nasm's messages
+# use). Untagged generated lines belong to the next tagged one; lines from
+# included files are shown with their own tag on the left.
+side_by_side() {
+  local src=$1 asm=$2
+  awk -v width=60 '
+    function cut(s) { return length(s) > width ? substr(s, 1, width - 1) "~" : s }
+    function row(left, right) { printf "%-" width "s | %s\n", cut(left), right }
+    function flush_to(n) {
+      while (shown < n && shown < nsrc) { shown++; row(sprintf("%3d %s", shown, src[shown]), "") }
+    }
+    FNR == NR { sub(/\r$/, ""); src[++nsrc] = $0; next }
+    {
+      sub(/\r$/, "")
+      pending[++npending] = sprintf("%4d| %s", FNR, $0)
+      if (!match($0, /;\[[^]#]*#[0-9]+\]$/)) next
+      tag = substr($0, RSTART + 2, RLENGTH - 3)
+      file = tag; sub(/#.*/, "", file)
+      line = tag; sub(/.*#/, "", line); line += 0
+      if (file != "PROG.QX3") {
+        left = file == shown_file ? "" : "    (" file ")"
+        shown_file = file
+      } else if (line > shown) {
+        flush_to(line - 1)
+        shown = line
+        left = sprintf("%3d %s", line, src[line])
+        shown_file = ""
+      } else {
+        left = line == shown ? "" : "    (" tag ")"
+        shown_file = ""
+      }
+      for (i = 1; i <= npending; i++) { row(i == 1 ? left : "", pending[i]) }
+      npending = 0
+    }
+    END {
+      for (i = 1; i <= npending; i++) row("", pending[i])
+      flush_to(nsrc)
+    }
+  ' "$src" "$asm"
+}
+
+programs=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do programs+=("$here/programs/$name.qx3"); done
+else
+  programs=("$here"/programs/*.qx3)
+fi
+printf '%s\0' "${programs[@]}" | xargs -0 -n 1 -P "$(nproc)" bash -c 'run_one "$0"'
 
 passed=0
 failed=0
-for src in "$here"/programs/*.qx3; do
+for src in "${programs[@]}"; do
   name=$(basename "$src" .qx3)
   dir="$work/$name"
   expected_out="$here/programs/$name.out"
-  expected_exit=$(cat "$here/programs/$name.exit" 2>/dev/null || echo 0)
-  actual_exit=$(tr -d '\r\n ' <"$dir/EXIT.TXT" 2>/dev/null || echo none)
+  expected_exit=$(tr -d '\r\n ' 2>/dev/null <"$here/programs/$name.exit" || echo 0)
+  actual_exit=$(tr -d '\r\n ' 2>/dev/null <"$dir/EXIT.TXT" || echo none)
   problem=$(cat "$dir/failure" 2>/dev/null || true)
   if [ -z "$problem" ] && ! cmp -s <(tr -d '\r' <"$expected_out") <(tr -d '\r' <"$dir/OUT.TXT"); then
     problem="output differs"
   fi
   if [ -z "$problem" ] && [ "$expected_exit" != "$actual_exit" ]; then
-    problem="exit code $actual_exit, expected $expected_exit"
+    problem="exit code differs"
   fi
   if [ -z "$problem" ]; then
     passed=$((passed + 1))
@@ -73,12 +139,19 @@ for src in "$here"/programs/*.qx3; do
   fi
   failed=$((failed + 1))
   echo "FAIL $name: $problem"
-  echo "--- source | generated assembler"
-  pr -m -t -w 200 <(tr -d '\r' <"$src") <(tr -d '\r' <"$dir/PROG.ASM" 2>/dev/null)
+  echo "--- source | generated assembler (line in PROG.ASM)"
+  if [ -f "$dir/PROG.ASM" ]; then
+    side_by_side "$src" "$dir/PROG.ASM"
+  else
+    tr -d '\r' <"$src" | cat -n
+  fi
   echo "--- compiler"; tr -d '\r' <"$dir/compile.log" | tail -5
   [ -s "$dir/nasm.log" ] && { echo "--- nasm"; cat "$dir/nasm.log"; }
-  echo "--- expected output | actual output"
-  pr -m -t -w 200 <(tr -d '\r' <"$expected_out") <(tr -d '\r' <"$dir/OUT.TXT" 2>/dev/null)
+  if [ -f "$dir/PROG.COM" ]; then
+    echo "--- expected output | actual output (| < > mark the differences)"
+    diff -y -t -W 100 <(tr -d '\r' <"$expected_out") <(tr -d '\r' <"$dir/OUT.TXT" 2>/dev/null)
+    echo "--- exit code: expected $expected_exit, actual $actual_exit"
+  fi
   echo
 done
 echo "e2e: $passed passed, $failed failed"
