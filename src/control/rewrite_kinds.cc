@@ -15,11 +15,12 @@ RewriteBuffer::RewriteBuffer(Session& s, std::span<char> buffer) : s_(s), buffer
   length_ = strnlen(buffer_.data(), buffer_.size());
   if (length_ == buffer_.size()) buffer_[--length_] = '\0';
   limit_ = std::min(buffer_.size() - 1, std::max(kMaxTextLength, length_));
+  summary_ = TextSummary(text());
 }
 
 void RewriteBuffer::TextChanged(size_t length) {
   length_ = length;
-  summary_valid_ = false;
+  summary_ = TextSummary(text());
 }
 
 void RewriteBuffer::Resync() { TextChanged(strnlen(buffer_.data(), buffer_.size())); }

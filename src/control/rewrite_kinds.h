@@ -29,13 +29,7 @@ class RewriteBuffer {
   size_t limit() const { return limit_; }
   bool refused() const { return refused_; }
   // What the text holds outside quotes.
-  const TextSummary& summary() {
-    if (!summary_valid_) {
-      summary_ = TextSummary(text());
-      summary_valid_ = true;
-    }
-    return summary_;
-  }
+  const TextSummary& summary() const { return summary_; }
 
   // Replaces count characters at pos by text (which must not lie in the
   // buffer). False when refused.
@@ -57,7 +51,6 @@ class RewriteBuffer {
   size_t length_ = 0;
   size_t limit_;
   TextSummary summary_;
-  bool summary_valid_ = false;
   bool refused_ = false;
 };
 

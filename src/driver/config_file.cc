@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "common/text.h"
 #include "driver/session.h"
 
@@ -31,12 +32,6 @@ constexpr std::array<Variable, 8> kVariables{{
     {"LINKOPTIONS", &ConfigValues::linkoptions, 39},
 }};
 
-void Say(Session& s, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  s.host.ConsoleWrite(line);
-}
-
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -51,7 +46,7 @@ void ReadLineOfConfig(Session& s, std::string_view raw) {
     std::string message = "ERROR: Line too long in Configfile (more than 99 characters): ";
     message += raw.substr(0, 40);
     message += "...";
-    Say(s, message);
+    SayLine(s.host, message);
     return;
   }
   char line[kMaxConfigLine + 1];
@@ -60,7 +55,7 @@ void ReadLineOfConfig(Session& s, std::string_view raw) {
   if (!text.empty() && (text[0] == ';' || text[0] == '\'')) return;
   const size_t equals = FindOutsideQuotes(text, '=');
   if (equals == std::string_view::npos) {
-    Say(s, std::string("ERROR: \"=\" not found in line : ") + std::string(text));
+    SayLine(s.host, std::string("ERROR: \"=\" not found in line : ") + std::string(text));
     return;
   }
   const std::string_view name = text.substr(0, equals);
@@ -69,7 +64,7 @@ void ReadLineOfConfig(Session& s, std::string_view raw) {
     s.config.*(v.value) = std::string(text.substr(equals + 1).substr(0, v.limit));
     return;
   }
-  Say(s, std::string("ERROR: \"") + std::string(name) + "\" is unknown variable!");
+  SayLine(s.host, std::string("ERROR: \"") + std::string(name) + "\" is unknown variable!");
 }
 
 }  // namespace
@@ -79,11 +74,11 @@ void ReadConfiguration(Session& s, std::string_view file_name) {
   if (h == kNoFile) {
     const std::string program = s.host.ProgramPath();
     const std::string path = std::string(DirectoryPart(program)) + std::string(file_name);
-    Say(s, path);
+    SayLine(s.host, path);
     h = s.host.OpenRead(path);
   }
   if (h == kNoFile) {
-    Say(s, "WARNING: Configfile not found!");
+    SayLine(s.host, "WARNING: Configfile not found!");
     return;
   }
   std::vector<char> data(kMaxConfigSize);
@@ -91,7 +86,7 @@ void ReadConfiguration(Session& s, std::string_view file_name) {
   while (size < kMaxConfigSize) {
     const long n = s.host.Read(h, data.data() + size, kMaxConfigSize - size);
     if (n < 0) {
-      Say(s, "ERROR: Can't read Configfile!\a");
+      SayLine(s.host, "ERROR: Can't read Configfile!\a");
       s.host.Close(h);
       return;
     }
@@ -99,11 +94,11 @@ void ReadConfiguration(Session& s, std::string_view file_name) {
     size += static_cast<size_t>(n);
   }
   if (size == kMaxConfigSize) {
-    Say(s, "ERROR: Configfile too large!\a");
+    SayLine(s.host, "ERROR: Configfile too large!\a");
     s.host.Close(h);
     return;
   }
-  Say(s, "Reading Configfile...");
+  SayLine(s.host, "Reading Configfile...");
   // Lines end at CR (its LF skipped) or at a bare LF.
   size_t start = 0;
   for (size_t i = 0; i <= size; ++i) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/console.h"
 #include "common/run_stop.h"
 #include "common/text.h"
 #include "driver/config_file.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr uint32_t kDayHundredths = 24u * 60 * 60 * 100;
 
-void Say(Session& s, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  s.host.ConsoleWrite(line);
-}
-
-std::string Decimal(uint32_t value) {
-  char digits[12];
-  return std::string(FormatDecimal(value, digits));
-}
-
 std::string Duration(uint32_t from, uint32_t to) {
   const uint32_t elapsed = to >= from ? to - from : to + kDayHundredths - from;
   char buffer[24];
@@ -37,7 +27,7 @@ std::string Duration(uint32_t from, uint32_t to) {
 }
 
 void PassBanner(Session& s, std::string_view name) {
-  Say(s, std::string(27, '*') + " " + std::string(name) + " " + std::string(35, '*'));
+  SayLine(s.host, std::string(27, '*') + " " + std::string(name) + " " + std::string(35, '*'));
 }
 
 // Includes each item of a list separated by blanks and commas.
@@ -54,7 +44,8 @@ void IncludeList(Session& s, std::string_view list, bool library) {
       if (FileNameWithDefaultExtension(list.substr(i, end - i), extension, name, sizeof(name))) {
         source::IncludeFile(s, name, library);
       } else {
-        Say(s, std::string("Cannot open file: \"") + std::string(list.substr(i, end - i)) + "\"");
+        SayLine(s.host,
+                std::string("Cannot open file: \"") + std::string(list.substr(i, end - i)) + "\"");
         s.reporter.CountError();
       }
     }
@@ -91,11 +82,11 @@ void RunPass1(Session& s) {
 
 void CheckOutputStack(Session& s) {
   if (s.outputs.depth() < 1 || s.outputs.main_output_closed) {
-    Say(s, "FATAL ERROR: too many } found!");
+    SayLine(s.host, "FATAL ERROR: too many } found!");
     throw RunStop{2};
   }
   while (s.outputs.depth() > 1) {
-    Say(s, "ERROR: unclosed INDIRECT found!");
+    SayLine(s.host, "ERROR: unclosed INDIRECT found!");
     source::CloseIndirect(s);
   }
 }
@@ -108,10 +99,10 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   times.pass2 = s.host.TimeOfDay();
 
   s.output_name = OutputNameFor(s, command_line.output_argument);
-  Say(s, "Creating file \"" + s.output_name + "\"");
+  SayLine(s.host, "Creating file \"" + s.output_name + "\"");
   if (SameFileName(s.output_name, s.source_name)) {
     // Creating the output would destroy the source before it is read.
-    Say(s, "Cannot create file: " + s.output_name + " (it is the source file)");
+    SayLine(s.host, "Cannot create file: " + s.output_name + " (it is the source file)");
     throw RunStop{2};
   }
   if (!source::OpenIndirect(s, s.output_name)) throw RunStop{2};
@@ -132,7 +123,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   CheckOutputStack(s);
   s.file.name.line_tag[0] = '\0';
   s.file.name.tag_number_pos = 0;
-  if (s.source.comment_depth != 0) Say(s, "WARNING! Unclosed C-style comment found!");
+  if (s.source.comment_depth != 0) SayLine(s.host, "WARNING! Unclosed C-style comment found!");
 
   if (!s.options.package_compile) {
     if (s.options.pass_count == 1) IncludeList(s, s.uses_list, true);
@@ -158,13 +149,14 @@ void PrintSummary(Session& s, const PassTimes& times) {
     line += "  Pass1: " + Duration(times.start, times.pass2);
     line += "  Pass2: " + Duration(times.pass2, times.end);
   }
-  Say(s, line);
+  SayLine(s.host, line);
   const LabelFigures labels = CurrentLabelFigures(s);
-  Say(s, "Input: " + Decimal(s.source.input_line_count) + "  Output: " +
-             Decimal(s.writer.output_line_count()) + " lines.   Labels: " + Decimal(labels.count) +
-             " (" + Decimal(labels.used) + " of " + Decimal(labels.capacity) + " bytes)");
-  Say(s, "Errors: " + Decimal(s.reporter.error_count()) +
-             "   Warnings: " + Decimal(s.reporter.warning_count()));
+  SayLine(s.host, "Input: " + DecimalText(s.source.input_line_count) +
+                      "  Output: " + DecimalText(s.writer.output_line_count()) +
+                      " lines.   Labels: " + DecimalText(labels.count) + " (" +
+                      DecimalText(labels.used) + " of " + DecimalText(labels.capacity) + " bytes)");
+  SayLine(s.host, "Errors: " + DecimalText(s.reporter.error_count()) +
+                      "   Warnings: " + DecimalText(s.reporter.warning_count()));
   FinishLabels(s);
 }
 

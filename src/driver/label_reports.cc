@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "driver/session.h"
 #include "labels/label_store.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr std::string_view kDumpFileName = "LABELDMP.DAT";
 constexpr size_t kMaxDumpSize = 65280 + 4096;
-
-void Say(Session& s, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  s.host.ConsoleWrite(line);
-}
 
 }  // namespace
 
@@ -30,7 +25,7 @@ LabelFigures CurrentLabelFigures(const Session& s) {
 void LoadLabelDumpOption(Session& s, std::string_view file_name) {
   const FileHandle h = s.host.OpenRead(file_name);
   if (h == kNoFile) {
-    Say(s, "ERROR: Cannot open labeldump (/LDMP=filename)");
+    SayLine(s.host, "ERROR: Cannot open labeldump (/LDMP=filename)");
     return;
   }
   std::vector<char> data(kMaxDumpSize);
@@ -47,9 +42,9 @@ void LoadLabelDumpOption(Session& s, std::string_view file_name) {
   }
   s.host.Close(h);
   if (read_error) {
-    Say(s, "ERROR reading labeldump");
+    SayLine(s.host, "ERROR reading labeldump");
   } else if (labels::CheckLabelDump({data.data(), size}) != labels::LabelDumpCheck::kAccepted) {
-    Say(s, "Invalid or incompatible labeldump!");
+    SayLine(s.host, "Invalid or incompatible labeldump!");
   }
 }
 
@@ -61,7 +56,7 @@ void FinishLabels(Session& s) {
   const std::string_view bytes = s.labels.DumpBytes();
   s.host.Write(h, bytes.data(), bytes.size());
   s.host.Close(h);
-  Say(s, "Writting LABELS database to LABELDMP.DAT file...");
+  SayLine(s.host, "Writting LABELS database to LABELDMP.DAT file...");
 }
 
 }  // namespace qndx

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/console.h"
 #include "common/text.h"
 #include "driver/label_reports.h"
 #include "driver/session.h"
@@ -11,21 +12,10 @@ namespace qndx {
 
 namespace {
 
-void Say(Session& s, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  s.host.ConsoleWrite(line);
-}
-
-std::string Decimal(uint32_t value) {
-  char digits[12];
-  return std::string(FormatDecimal(value, digits));
-}
-
 void LabelStoreSizeOption(Session& s, std::string_view value) {
   const std::optional<int32_t> n = ReadNumber(value);
   if (!n || *n < 1 || *n > 64) {
-    Say(s, "Illegal value in /LMS=n option");
+    SayLine(s.host, "Illegal value in /LMS=n option");
     return;
   }
   s.options.label_store_size = *n == 64 ? 65280u : static_cast<uint32_t>(*n) * 1024u;
@@ -72,7 +62,7 @@ void Option(Session& s, std::string_view text, CommandLine& command_line) {
   } else if (text == "2") {
     s.options.pass_count = 2;
   } else {
-    Say(s, "Illegal option: " + std::string(text));
+    SayLine(s.host, "Illegal option: " + std::string(text));
   }
 }
 
@@ -137,29 +127,29 @@ std::string OutputNameFor(const Session& s, std::string_view output_argument) {
 }
 
 void CompilerInfoReport(Session& s) {
-  Say(s, std::string(23, '-') + " Compiler info " + std::string(28, '-'));
-  Say(s, "Memory:");
-  Say(s, "  Code: 41775");
-  Say(s, "  Data: 60271");
-  Say(s, "Free mem at start: " + Decimal(s.free_memory_at_start_kb) + " kB");
-  Say(s, "Free memory now: " + Decimal(s.host.FreeMemoryKb()) + " kB");
-  Say(s, "");
-  Say(s, "Memory limits:");
-  Say(s, "READ_buffer=2048");
-  Say(s, "WRITE_buffer=4096");
-  Say(s, "FUNCTABL=8192");
-  Say(s, "LABELS=" + Decimal(s.options.label_store_size));
-  Say(s, "");
-  Say(s, "Length limits:");
-  Say(s, "SORMAXSIZE=512");
-  Say(s, "LABEL_MAXSIZE=128");
-  Say(s, "");
-  Say(s, "Nest limits:");
-  Say(s, "MAX_IF=64");
-  Say(s, "MAX_UNTIL=32");
-  Say(s, "MAX_WHILE=32");
-  Say(s, "MAX_FOR=10");
-  Say(s, "MAX_CASE=16");
+  SayLine(s.host, std::string(23, '-') + " Compiler info " + std::string(28, '-'));
+  SayLine(s.host, "Memory:");
+  SayLine(s.host, "  Code: 41775");
+  SayLine(s.host, "  Data: 60271");
+  SayLine(s.host, "Free mem at start: " + DecimalText(s.free_memory_at_start_kb) + " kB");
+  SayLine(s.host, "Free memory now: " + DecimalText(s.host.FreeMemoryKb()) + " kB");
+  SayLine(s.host, "");
+  SayLine(s.host, "Memory limits:");
+  SayLine(s.host, "READ_buffer=2048");
+  SayLine(s.host, "WRITE_buffer=4096");
+  SayLine(s.host, "FUNCTABL=8192");
+  SayLine(s.host, "LABELS=" + DecimalText(s.options.label_store_size));
+  SayLine(s.host, "");
+  SayLine(s.host, "Length limits:");
+  SayLine(s.host, "SORMAXSIZE=512");
+  SayLine(s.host, "LABEL_MAXSIZE=128");
+  SayLine(s.host, "");
+  SayLine(s.host, "Nest limits:");
+  SayLine(s.host, "MAX_IF=64");
+  SayLine(s.host, "MAX_UNTIL=32");
+  SayLine(s.host, "MAX_WHILE=32");
+  SayLine(s.host, "MAX_FOR=10");
+  SayLine(s.host, "MAX_CASE=16");
 }
 
 }  // namespace qndx

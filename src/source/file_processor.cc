@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/console.h"
 #include "common/text.h"
 #include "control/skip.h"
 #include "diag/messages.h"
@@ -36,16 +37,6 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail) {
 bool IsRelative(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':') return false;
   return name.empty() || (name[0] != '\\' && name[0] != '/');
-}
-
-void Console(Session& s, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-  std::string text;
-  text.reserve(a.size() + b.size() + c.size() + 2);
-  text += a;
-  text += b;
-  text += c;
-  text += "\r\n";
-  s.host.ConsoleWrite(text);
 }
 
 // Whether name is a file the run is writing: reading it would never end.
@@ -443,7 +434,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
 
   if (!s.source.reading_intermediate) {
     if (IsOutputFile(s, name)) {
-      Console(s, "Cannot open file: \"", name, "\" (the compiler is writing it)");
+      SayLine(s.host, "Cannot open file: \"", name, "\" (the compiler is writing it)");
       s.reporter.CountError();
       return false;
     }
@@ -455,7 +446,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
       if (handle != kNoFile) name = candidate;
     }
     if (handle == kNoFile) {
-      Console(s, "Cannot open file: \"", name, "\"");
+      SayLine(s.host, "Cannot open file: \"", name, "\"");
       s.reporter.CountError();
       return false;
     }

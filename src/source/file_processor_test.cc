@@ -82,10 +82,9 @@ TEST_F(FileProcessorTest, LineTaggingOffAndSourceEcho) {
 }
 
 TEST_F(FileProcessorTest, UsageMarkLabels) {
-  EXPECT_EQ(
-      Compile("a \xAE\r\n'\xAE'\r\nb \xAE\r\n"),
-      "QXC_SEU1:\r\na QXC_SEU1;[P.QX3#1]\r\n'\xAE';[P.QX3#2]\r\nQXC_SEU2:\r\n"
-      "b QXC_SEU2;[P.QX3#3]\r\n");
+  EXPECT_EQ(Compile("a \xAE\r\n'\xAE'\r\nb \xAE\r\n"),
+            "QXC_SEU1:\r\na QXC_SEU1;[P.QX3#1]\r\n'\xAE';[P.QX3#2]\r\nQXC_SEU2:\r\n"
+            "b QXC_SEU2;[P.QX3#3]\r\n");
 }
 
 TEST_F(FileProcessorTest, IncludeResolution) {

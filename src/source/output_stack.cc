@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/console.h"
 #include "common/text.h"
 #include "diag/messages.h"
 #include "driver/session.h"
@@ -23,13 +24,6 @@ std::string PathOf(const Session& s, std::string_view name) {
 
 std::string_view FillerFor(std::string_view name) {
   return name.substr(0, 3) == "VAR" && EndsWith(name, ".IND") ? "DB ?" : "NOP";
-}
-
-void Console(Session& s, std::string_view a, std::string_view b = {}) {
-  std::string text(a);
-  text += b;
-  text += "\r\n";
-  s.host.ConsoleWrite(text);
 }
 
 void PushLevel(Session& s, int entry) {
@@ -115,7 +109,7 @@ bool CloseIndirect(Session& s) {
   if (s.writer.suppressed()) return true;
   OutputStack& o = s.outputs;
   if (o.depth() == 0) {
-    Console(s, "can't do CLOSEF!");
+    SayLine(s.host, "can't do CLOSEF!");
     return false;
   }
   s.writer.CloseOutput();
@@ -131,7 +125,7 @@ bool CloseIndirect(Session& s) {
   const std::string& name = o.entries[static_cast<size_t>(entry)].name;
   o.align_filler = FillerFor(name);
   if (!s.writer.AppendOutput(PathOf(s, name))) {
-    Console(s, "Cannot re-open file: ", name);
+    SayLine(s.host, "Cannot re-open file: ", name);
     return false;
   }
   return true;
@@ -146,13 +140,13 @@ bool IncludeText(Session& s, std::string_view name, bool delete_after) {
     std::string text = "Cannot open file: \"";
     text += name;
     text += "\"";
-    Console(s, text);
+    SayLine(s.host, text);
     s.reporter.CountError();
     return false;
   }
   ResetReader(f.reader);
   BuildLineTag(s);
-  Console(s, "Including \"", std::string(name) + "\"");
+  SayLine(s.host, "Including \"", std::string(name) + "\"");
   const LineCounters counters{&f.name.line_number, &s.source.input_line_count};
   while (ReadLine(s.host, s.reporter, f.reader, f.line_text, counters)) {
     const char* line = f.line_text;
