@@ -6,11 +6,21 @@
 namespace qndx {
 
 TextSummary::TextSummary(std::string_view text) {
-  uint64_t outside = ~uint64_t{0};  // all ones outside quotes, zero inside
-  for (char c : text) {
-    outside ^= c == '\'' ? ~uint64_t{0} : 0;
-    seen_ |= BitOf(c) & outside;
+  uint64_t seen = 0;
+  if (text.find('\'') == std::string_view::npos) {
+    size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+      seen |= BitOf(text[i]) | BitOf(text[i + 1]) | BitOf(text[i + 2]) | BitOf(text[i + 3]);
+    }
+    for (; i < text.size(); ++i) seen |= BitOf(text[i]);
+  } else {
+    uint64_t outside = ~uint64_t{0};  // all ones outside quotes, zero inside
+    for (char c : text) {
+      outside ^= c == '\'' ? ~uint64_t{0} : 0;
+      seen |= BitOf(c) & outside;
+    }
   }
+  seen_ = seen;
 }
 
 size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
@@ -81,27 +91,21 @@ size_t NormaliseBlanks(char* text) {
   size_t i = lead;
   for (;;) {
     while (ClassOf(text[i]) == BlankClass::kOther) ++i;
+    const char c = text[i];
     const char prev = i > lead ? text[i - 1] : ',';  // nothing kept in front yet
-    switch (ClassOf(text[i])) {
-      case BlankClass::kOther:
-        break;
-      case BlankClass::kBlank:
-        if (prev == ' ' || prev == ',') return rewrite_from(i);
-        break;
-      case BlankClass::kComma:
-        if (prev == ' ') return rewrite_from(i);
-        break;
-      case BlankClass::kTab:
-        return rewrite_from(i);
-      case BlankClass::kQuote: {
-        // Quoted text stays as it is; an unclosed quote runs to the end.
-        const char* close = std::strchr(text + i + 1, '\'');
-        if (close == nullptr) return done(i + 1 + std::strlen(text + i + 1));
-        i = static_cast<size_t>(close - text);
-        break;
-      }
-      case BlankClass::kEnd:
-        return done(prev == ' ' ? i - 1 : i);
+    if (c == ' ') {
+      if (prev == ' ' || prev == ',') return rewrite_from(i);
+    } else if (c == ',') {
+      if (prev == ' ') return rewrite_from(i);
+    } else if (c == '\0') {
+      return done(prev == ' ' ? i - 1 : i);
+    } else if (c == '\'') {
+      // Quoted text stays as it is; an unclosed quote runs to the end.
+      const char* close = std::strchr(text + i + 1, '\'');
+      if (close == nullptr) return done(i + 1 + std::strlen(text + i + 1));
+      i = static_cast<size_t>(close - text);
+    } else {
+      return rewrite_from(i);  // a tab
     }
     ++i;
   }

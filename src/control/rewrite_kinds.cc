@@ -118,6 +118,12 @@ bool IsWholeWordAt(std::string_view in, size_t i, std::string_view word) {
          (end == in.size() || !IsWordChar(in[end]));
 }
 
+// Whether word occurs outside quotes as a whole word (any case): otherwise
+// a replacement of it has nothing to do.
+bool HasWord(const RewriteBuffer& b, std::string_view word) {
+  return b.summary().HasAll(word) && FindWordOutsideQuotes(b.text(), word) != std::string_view::npos;
+}
+
 // Callers first make sure that c occurs.
 bool ReplaceCharacter(RewriteBuffer& b, char c, std::string_view with) {
   return Substitute(b, [&](std::string_view in, size_t i) {
@@ -178,7 +184,7 @@ SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {
 }
 
 bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view with) {
-  if (!b.summary().HasAll(word)) return false;
+  if (!HasWord(b, word)) return false;
   return Substitute(b, [&](std::string_view in, size_t i) {
     return IsWholeWordAt(in, i, word) ? Match{Action::kReplace, word.size(), with} : Match{};
   });
@@ -238,6 +244,11 @@ bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form) {
 
 bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form) {
   if (!b.summary().HasAll("ENDIF")) return false;
+  // The statement form stops at the first ENDIF when it begins the text.
+  const size_t first = FindWordOutsideQuotes(b.text(), "ENDIF");
+  if (first == std::string_view::npos || (first == 0 && form == ReferenceForm::kStatement)) {
+    return false;
+  }
   const std::optional<uint32_t> if_label = CurrentIfLabel(b.session());
   if (!if_label) return false;
   const GeneratedName name = MakeStructLabel(b.session(), *if_label);

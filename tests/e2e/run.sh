@@ -7,10 +7,12 @@
 #
 # Usage: run.sh QNDX [NAME...]   (names select programs; default: all)
 # QNDX_E2E_KEEP=1 keeps the work folders and prints where they are.
+# QNDX_E2E_PROGRAMS=DIR takes the programs from DIR instead.
 set -u
 qndx=$(realpath "$1")
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+programs_dir=$(realpath "${QNDX_E2E_PROGRAMS:-$here/programs}")
 work=$(mktemp -d)
 if [ -n "${QNDX_E2E_KEEP:-}" ]; then
   echo "e2e: work folders kept in $work"
@@ -24,7 +26,7 @@ run_one() {
   dir="$work/$name"
   mkdir -p "$dir"
   cp "$src" "$dir/PROG.QX3"
-  for inc in "$here"/programs/*.inc; do
+  for inc in "$programs_dir"/*.inc; do
     [ -f "$inc" ] && cp "$inc" "$dir/"
   done
   (cd "$dir" && "$qndx" /NASM PROG.QX3 PROG.ASM >compile.log 2>&1)
@@ -66,7 +68,7 @@ run_one() {
   fi
 }
 export -f run_one
-export qndx work here
+export qndx work programs_dir
 
 # Source lines on the left, beside each of them the generated lines that
 # carry its tag (with their line numbers in PROG.ASM, which nasm's messages
@@ -112,9 +114,9 @@ side_by_side() {
 
 programs=()
 if [ $# -gt 0 ]; then
-  for name in "$@"; do programs+=("$here/programs/$name.qx3"); done
+  for name in "$@"; do programs+=("$programs_dir/$name.qx3"); done
 else
-  programs=("$here"/programs/*.qx3)
+  programs=("$programs_dir"/*.qx3)
 fi
 printf '%s\0' "${programs[@]}" | xargs -0 -n 1 -P "$(nproc)" bash -c 'run_one "$0"'
 
@@ -123,8 +125,8 @@ failed=0
 for src in "${programs[@]}"; do
   name=$(basename "$src" .qx3)
   dir="$work/$name"
-  expected_out="$here/programs/$name.out"
-  expected_exit=$(tr -d '\r\n ' 2>/dev/null <"$here/programs/$name.exit" || echo 0)
+  expected_out="$programs_dir/$name.out"
+  expected_exit=$(tr -d '\r\n ' 2>/dev/null <"$programs_dir/$name.exit" || echo 0)
   actual_exit=$(tr -d '\r\n ' 2>/dev/null <"$dir/EXIT.TXT" || echo none)
   problem=$(cat "$dir/failure" 2>/dev/null || true)
   if [ -z "$problem" ] && ! cmp -s <(tr -d '\r' <"$expected_out") <(tr -d '\r' <"$dir/OUT.TXT"); then
