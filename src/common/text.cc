@@ -32,19 +32,15 @@ size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
 
 namespace {
 
-enum class BlankClass : uint8_t { kOther, kBlank, kTab, kComma, kQuote, kEnd };
-
-constexpr std::array<BlankClass, 256> kBlankClasses = [] {
-  std::array<BlankClass, 256> t{};
-  t[static_cast<unsigned char>(' ')] = BlankClass::kBlank;
-  t[static_cast<unsigned char>('\t')] = BlankClass::kTab;
-  t[static_cast<unsigned char>(',')] = BlankClass::kComma;
-  t[static_cast<unsigned char>('\'')] = BlankClass::kQuote;
-  t[0] = BlankClass::kEnd;
+// The characters that normalising looks at: blank, tab, comma, quote and
+// the terminator.
+constexpr std::array<bool, 256> kNormaliseStops = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', ',', '\'', '\0'}) t[c] = true;
   return t;
 }();
 
-BlankClass ClassOf(char c) { return kBlankClasses[static_cast<unsigned char>(c)]; }
+bool IsNormaliseStop(char c) { return kNormaliseStops[static_cast<unsigned char>(c)]; }
 
 // Normalises text from offset start on, where no quote is open and the
 // character in front (if any) is kept.
@@ -90,7 +86,7 @@ size_t NormaliseBlanks(char* text) {
   };
   size_t i = lead;
   for (;;) {
-    while (ClassOf(text[i]) == BlankClass::kOther) ++i;
+    while (!IsNormaliseStop(text[i])) ++i;
     const char c = text[i];
     const char prev = i > lead ? text[i - 1] : ',';  // nothing kept in front yet
     if (c == ' ') {
