@@ -124,6 +124,13 @@ bool LibraryDropsCode(const Session& s) {
   return s.file.name.library_mode && !s.file.name.emit_enabled;
 }
 
+// A step whose translator reports whether it claimed the statement: the
+// step's outcome when it did, else the next step.
+template <auto kTranslate, Outcome kClaimed>
+Outcome When(Session& s, StepContext&) {
+  return kTranslate(s) ? kClaimed : Outcome::kGoOn;
+}
+
 // Step 15.
 Outcome RecordSlashes(Session& s, StepContext&) {
   RecordSlashPosition(s.statement.block);
@@ -207,11 +214,6 @@ Outcome FromBuiltin(BuiltinResult result, StepContext& context) {
   return Outcome::kGoOn;
 }
 
-// Step 45.
-Outcome PushPopLists(Session& s, StepContext&) {
-  return TranslatePushPop(s) ? Outcome::kDone : Outcome::kGoOn;
-}
-
 // Step 48.
 Outcome Keywords(Session& s, StepContext& context) {
   MeasureWord(s, context);
@@ -255,24 +257,9 @@ Outcome Label(Session& s, StepContext& context) {
   return RestContinues(DefineStatementLabel(s), context);
 }
 
-// Step 17.
-Outcome Rep(Session& s, StepContext&) {
-  return TranslateRep(s) ? Outcome::kEndsLine : Outcome::kGoOn;
-}
-
 // Step 18.
 Outcome With(Session& s, StepContext&) {
   return OpenWith(s) == WithResult::kEndsLine ? Outcome::kEndsLine : Outcome::kGoOn;
-}
-
-// Step 19.
-Outcome PushBlock(Session& s, StepContext&) {
-  return TranslatePushBlock(s) ? Outcome::kEndsLine : Outcome::kGoOn;
-}
-
-// Step 26.
-Outcome WithDone(Session& s, StepContext&) {
-  return IsWithStatement(s) ? Outcome::kDone : Outcome::kGoOn;
 }
 
 // Step 27.
@@ -288,31 +275,6 @@ Outcome Proc(Session& s, StepContext&) {
   return Outcome::kGoOn;
 }
 
-// Step 32.
-Outcome Uses(Session& s, StepContext&) {
-  return TranslateUses(s) ? Outcome::kDone : Outcome::kGoOn;
-}
-
-// Step 33.
-Outcome Endp(Session& s, StepContext&) {
-  return EndProcedure(s) ? Outcome::kPassThrough : Outcome::kGoOn;
-}
-
-// Step 34.
-Outcome ReturnLabels(Session& s, StepContext&) {
-  return WriteReturnLabel(s) ? Outcome::kPassThrough : Outcome::kGoOn;
-}
-
-// Step 37.
-Outcome SegmentAssignment(Session& s, StepContext&) {
-  return TranslateSegmentAssignment(s) ? Outcome::kDone : Outcome::kGoOn;
-}
-
-// Step 38.
-Outcome Setout(Session& s, StepContext&) {
-  return TranslateSetout(s) ? Outcome::kDone : Outcome::kGoOn;
-}
-
 // Step 39.
 Outcome Bang(Session& s, StepContext&) {
   RewriteBangCall(s);
@@ -323,26 +285,6 @@ Outcome Bang(Session& s, StepContext&) {
 Outcome Call(Session& s, StepContext&) {
   MarkCalledProcedure(s);
   return Outcome::kGoOn;
-}
-
-// Step 41.
-Outcome DotStatements(Session& s, StepContext&) {
-  return TranslateDotStatement(s) ? Outcome::kDone : Outcome::kGoOn;
-}
-
-// Step 47.
-Outcome DoubleMoves(Session& s, StepContext&) {
-  return TranslateDoubleMove(s) ? Outcome::kDone : Outcome::kGoOn;
-}
-
-// Step 53.
-Outcome PrefixOperators(Session& s, StepContext&) {
-  return TranslatePrefixOperator(s) ? Outcome::kDone : Outcome::kGoOn;
-}
-
-// Step 54.
-Outcome Operators(Session& s, StepContext&) {
-  return TranslateOperatorStatement(s) ? Outcome::kDone : Outcome::kGoOn;
 }
 
 // Step 55.
@@ -407,51 +349,59 @@ constexpr Step kSteps[] = {
     {StepId::kLabel14, Label},                  // name ":": label definition; the rest continues
     {StepId::kSlashPosition15, RecordSlashes},
     {StepId::kLibrarySplit16, SplitInLibrary},
-    {StepId::kRep17, Rep},                  // "REP(": repetition; ends the line
-    {StepId::kWith18, With},                // "WITH ": scope; ends the line or goes on
-    {StepId::kPushBlock19, PushBlock},      // "PUSH(": save and restore; ends the line
-    {StepId::kMacroDefinition20, nullptr},  // "#": DefineMacro; ends the line
-    {StepId::kIfThen21, IfThen},            // IF ... DO/THENCMD: IfThenStatement; ends the line
-    {StepId::kWhileDo22, WhileDo},          // WHILE ... DO: WhileStatement; ends the line
-    {StepId::kRepeat23, Repeat},            // "REPEAT": BeginRepeat; the rest continues
-    {StepId::kElse24a, Else},               // "ELSE": Else; the rest continues
-    {StepId::kLoop24b, Loop},               // "LOOP": LoopStatement; ends the line
-    {StepId::kFor24c, For},                 // "FOR": BeginFor; ends the line or goes on
+    {StepId::kRep17, When<TranslateRep, Outcome::kEndsLine>},  // "REP(": repetition; ends the line
+    {StepId::kWith18, With},  // "WITH ": scope; ends the line or goes on
+    {StepId::kPushBlock19,
+     When<TranslatePushBlock, Outcome::kEndsLine>},  // "PUSH(": save and restore; ends the line
+    {StepId::kMacroDefinition20, nullptr},           // "#": DefineMacro; ends the line
+    {StepId::kIfThen21, IfThen},    // IF ... DO/THENCMD: IfThenStatement; ends the line
+    {StepId::kWhileDo22, WhileDo},  // WHILE ... DO: WhileStatement; ends the line
+    {StepId::kRepeat23, Repeat},    // "REPEAT": BeginRepeat; the rest continues
+    {StepId::kElse24a, Else},       // "ELSE": Else; the rest continues
+    {StepId::kLoop24b, Loop},       // "LOOP": LoopStatement; ends the line
+    {StepId::kFor24c, For},         // "FOR": BeginFor; ends the line or goes on
     {StepId::kSplit24d, SplitOff},
     {StepId::kRewritesB25, RewritesB},
-    {StepId::kWithDone26, WithDone},  // "WITH ": done
-    {StepId::kProc27, Proc},          // PROC: procedure header; passed through
+    {StepId::kWithDone26, When<IsWithStatement, Outcome::kDone>},  // "WITH ": done
+    {StepId::kProc27, Proc},  // PROC: procedure header; passed through
     {StepId::kLibraryDone28, DropInLibrary},
-    {StepId::kRegisterGroup29, nullptr},                // "#(": LoadRegisterGroup; goes on
-    {StepId::kBlockIf30, BlockIf},                      // BeginIf, IfThenJump; done
-    {StepId::kBlockWhile31, BlockWhile},                // BeginWhile; done
-    {StepId::kUses32, Uses},                            // "USES ": package list; done
-    {StepId::kEndp33, Endp},                            // ENDP: end of procedure; passed through
-    {StepId::kReturnLabels34, ReturnLabels},            // RET, RETC, RETS alone; passed through
-    {StepId::kRewritesC35, RewritesC},                  // rewrite passes C
-    {StepId::kCase36, nullptr},                         // "CASE ": BeginCase; done
-    {StepId::kSegmentAssignment37, SegmentAssignment},  // "DS=": done
-    {StepId::kSetout38, Setout},                        // "SETOUT ": done
-    {StepId::kBang39, Bang},                            // "!": becomes "Call "; goes on
-    {StepId::kCall40, Call},                            // "CALL ": procedure used; goes on
-    {StepId::kDotStatements41, DotStatements},          // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
-    {StepId::kFile42, nullptr},                         // "FILE": FileStatement; done or goes on
-    {StepId::kWrite43, nullptr},                        // WRITE, WRITELN: text output; done
-    {StepId::kUntil44, UntilStep},                      // UNTIL: Until; done
-    {StepId::kPushPop45, PushPopLists},                 // PUSH, POP lists; done
-    {StepId::kMacroCall46, nullptr},                    // macro name: ExpandMacro; done
-    {StepId::kDoubleMoves47, DoubleMoves},              // LDD, SDD, RMOV, ...; done
-    {StepId::kKeywords48, Keywords},        // measures the first word; keyword table; done
-    {StepId::kRepCount49, CountedRep},      // "REP*": rewritten, back to step 25
-    {StepId::kStringLists50, StringLists},  // "REP STOS", "STOS", "OUTB", "OUTW"; done
-    {StepId::kBuiltins51, Builtins},        // built-in statements; done (INT 3, INTCALL go on)
-    {StepId::kDeclarations52, nullptr},     // VAR, CONST, BYTE, WORD, DWORD; done
-    {StepId::kPrefixOperators53, PrefixOperators},  // "--", "=>", ">>", "<<", "++"; done
-    {StepId::kOperators54, Operators},              // ":=", "+=", "->", ...; done
-    {StepId::kOneOperand55, OneOperand},            // no comma: one-operand completions; goes on
-    {StepId::kFpuExpression56, nullptr},            // "FPU=": CompileFpuExpression; done
-    {StepId::kFpuConstant57, nullptr},  // "F": FpuConstantOperand; passed through or goes on
-    {StepId::kDataInclude58, nullptr},  // INCLUDEDx, CODEINCLUDEDx; done
+    {StepId::kRegisterGroup29, nullptr},                     // "#(": LoadRegisterGroup; goes on
+    {StepId::kBlockIf30, BlockIf},                           // BeginIf, IfThenJump; done
+    {StepId::kBlockWhile31, BlockWhile},                     // BeginWhile; done
+    {StepId::kUses32, When<TranslateUses, Outcome::kDone>},  // "USES ": package list; done
+    {StepId::kEndp33,
+     When<EndProcedure, Outcome::kPassThrough>},  // ENDP: end of procedure; passed through
+    {StepId::kReturnLabels34,
+     When<WriteReturnLabel, Outcome::kPassThrough>},  // RET, RETC, RETS alone; passed through
+    {StepId::kRewritesC35, RewritesC},                // rewrite passes C
+    {StepId::kCase36, nullptr},                       // "CASE ": BeginCase; done
+    {StepId::kSegmentAssignment37,
+     When<TranslateSegmentAssignment, Outcome::kDone>},          // "DS=": done
+    {StepId::kSetout38, When<TranslateSetout, Outcome::kDone>},  // "SETOUT ": done
+    {StepId::kBang39, Bang},                                     // "!": becomes "Call "; goes on
+    {StepId::kCall40, Call},                                     // "CALL ": procedure used; goes on
+    {StepId::kDotStatements41,
+     When<TranslateDotStatement, Outcome::kDone>},  // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
+    {StepId::kFile42, nullptr},                     // "FILE": FileStatement; done or goes on
+    {StepId::kWrite43, nullptr},                    // WRITE, WRITELN: text output; done
+    {StepId::kUntil44, UntilStep},                  // UNTIL: Until; done
+    {StepId::kPushPop45, When<TranslatePushPop, Outcome::kDone>},  // PUSH, POP lists; done
+    {StepId::kMacroCall46, nullptr},                               // macro name: ExpandMacro; done
+    {StepId::kDoubleMoves47,
+     When<TranslateDoubleMove, Outcome::kDone>},  // LDD, SDD, RMOV, ...; done
+    {StepId::kKeywords48, Keywords},              // measures the first word; keyword table; done
+    {StepId::kRepCount49, CountedRep},            // "REP*": rewritten, back to step 25
+    {StepId::kStringLists50, StringLists},        // "REP STOS", "STOS", "OUTB", "OUTW"; done
+    {StepId::kBuiltins51, Builtins},     // built-in statements; done (INT 3, INTCALL go on)
+    {StepId::kDeclarations52, nullptr},  // VAR, CONST, BYTE, WORD, DWORD; done
+    {StepId::kPrefixOperators53,
+     When<TranslatePrefixOperator, Outcome::kDone>},  // "--", "=>", ">>", "<<", "++"; done
+    {StepId::kOperators54,
+     When<TranslateOperatorStatement, Outcome::kDone>},  // ":=", "+=", "->", ...; done
+    {StepId::kOneOperand55, OneOperand},  // no comma: one-operand completions; goes on
+    {StepId::kFpuExpression56, nullptr},  // "FPU=": CompileFpuExpression; done
+    {StepId::kFpuConstant57, nullptr},    // "F": FpuConstantOperand; passed through or goes on
+    {StepId::kDataInclude58, nullptr},    // INCLUDEDx, CODEINCLUDEDx; done
     {StepId::kEqu59, EquConstant},
     {StepId::kPassThrough60, Unclaimed},
 };
