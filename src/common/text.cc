@@ -7,18 +7,14 @@ namespace qndx {
 
 TextSummary::TextSummary(std::string_view text) {
   uint64_t seen = 0;
-  if (text.find('\'') == std::string_view::npos) {
-    size_t i = 0;
-    for (; i + 4 <= text.size(); i += 4) {
-      seen |= BitOf(text[i]) | BitOf(text[i + 1]) | BitOf(text[i + 2]) | BitOf(text[i + 3]);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') {
+      // Quoted text is not recorded; an unclosed quote runs to the end.
+      i = text.find('\'', i + 1);
+      if (i == std::string_view::npos) break;
+      continue;
     }
-    for (; i < text.size(); ++i) seen |= BitOf(text[i]);
-  } else {
-    uint64_t outside = ~uint64_t{0};  // all ones outside quotes, zero inside
-    for (char c : text) {
-      outside ^= c == '\'' ? ~uint64_t{0} : 0;
-      seen |= BitOf(c) & outside;
-    }
+    seen |= BitOf(text[i]);
   }
   seen_ = seen;
 }
@@ -108,21 +104,12 @@ size_t NormaliseBlanks(char* text) {
 }
 
 void UpperCopyKeepQuotes(std::string_view text, char* out) {
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    while (i < n && text[i] != '\'') {
-      out[i] = ToUpper(text[i]);
-      ++i;
-    }
-    if (i == n) break;
-    // A quoted run with its quotes (an unclosed one runs to the end) is copied.
-    const void* close = std::memchr(text.data() + i + 1, '\'', n - i - 1);
-    const size_t end = close == nullptr ? n : static_cast<const char*>(close) - text.data() + 1;
-    std::memmove(out + i, text.data() + i, end - i);
-    i = end;
+  bool in_quotes = false;
+  for (char c : text) {
+    if (c == '\'') in_quotes = !in_quotes;
+    *out++ = in_quotes ? c : ToUpper(c);
   }
-  out[n] = '\0';
+  *out = '\0';
 }
 
 size_t FindOutsideQuotes(std::string_view text, char c) {
@@ -224,13 +211,40 @@ std::optional<int32_t> ReadNumberExtended(std::string_view text) {
   return ReadNumberImpl(text, true);
 }
 
+namespace {
+
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes value in decimal so that it ends at end; returns where it begins.
+char* WriteDecimal(uint64_t value, char* end) {
+  char* p = end;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * value], 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return p;
+}
+
+}  // namespace
+
 std::string_view FormatDecimal(uint32_t value, char (&buffer)[12]) {
   char* end = buffer + sizeof(buffer);
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  char* p = WriteDecimal(value, end);
   return {p, static_cast<size_t>(end - p)};
 }
 
@@ -276,18 +290,6 @@ std::string_view DirectoryPart(std::string_view path) {
 std::string_view LastComponent(std::string_view path) {
   const size_t pos = path.find_last_of("\\/");
   return pos == std::string_view::npos ? path : path.substr(pos + 1);
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
-  }
-  return true;
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 namespace {
@@ -372,11 +374,9 @@ std::optional<NumberPrefix> ReadNumberPrefix(std::string_view text) {
 std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]) {
   char* end = buffer + sizeof(buffer);
   char* p = end;
-  uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  const uint64_t magnitude =
+      value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  p = WriteDecimal(magnitude, p);
   if (value < 0) *--p = '-';
   return {p, static_cast<size_t>(end - p)};
 }

@@ -21,9 +21,16 @@ inline constexpr std::array<char, 256> kUpperTable = [] {
 
 inline char ToUpper(char c) { return kUpperTable[static_cast<unsigned char>(c)]; }
 
-inline bool IsWordChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+// Letters, digits and "_".
+inline constexpr std::array<bool, 256> kWordCharTable = [] {
+  std::array<bool, 256> t{};
+  for (int i = 0; i < 256; ++i) {
+    t[i] = (i >= 'A' && i <= 'Z') || (i >= 'a' && i <= 'z') || (i >= '0' && i <= '9') || i == '_';
+  }
+  return t;
+}();
+
+inline bool IsWordChar(char c) { return kWordCharTable[static_cast<unsigned char>(c)]; }
 
 // The bit of each character that a TextSummary records: letters 0 to 25,
 // ASCII punctuation 26 to 57 (the quote's bit is never set), "«" 58.
@@ -117,8 +124,16 @@ std::string_view DirectoryPart(std::string_view path);
 std::string_view LastComponent(std::string_view path);
 
 // Compares two texts without regard to case (a to z only).
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
+  }
+  return true;
+}
+inline bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
 
 // Position of the first occurrence of needle (given in upper case) outside
 // single quotes, compared without regard to case, at or after from; npos

@@ -15,6 +15,9 @@ TEST(FindOutsideQuotes, TextAndWholeWords) {
   EXPECT_EQ(FindWordOutsideQuotes("OFSX,X_OFS,ofs", "OFS"), 11u);
   EXPECT_EQ(FindWordOutsideQuotes("'OFS' OFS1", "OFS"), npos);
   EXPECT_EQ(FindWordOutsideQuotes("OFS", "OFS"), 0u);
+  EXPECT_EQ(FindWordOutsideQuotes("OFS,OFS", "OFS", 1), 4u);
+  EXPECT_EQ(FindWordOutsideQuotes("x 'OFS' ofs", "OFS"), 8u);
+  EXPECT_EQ(FindTextOutsideQuotes("a'pt['pt[", "PT[", 0), 6u);
   EXPECT_TRUE(EqualsIgnoreCase("Lodsb", "LODSB"));
   EXPECT_FALSE(EqualsIgnoreCase("LODS", "LODSB"));
 }
@@ -45,6 +48,8 @@ TEST(FormatSignedDecimal, Signs) {
   char buffer[24];
   EXPECT_EQ(FormatSignedDecimal(0, buffer), "0");
   EXPECT_EQ(FormatSignedDecimal(-42, buffer), "-42");
+  EXPECT_EQ(FormatSignedDecimal(-100, buffer), "-100");
+  EXPECT_EQ(FormatSignedDecimal(7, buffer), "7");
   EXPECT_EQ(FormatSignedDecimal(INT64_MIN, buffer), "-9223372036854775808");
 }
 

@@ -18,6 +18,13 @@ TEST(NormaliseBlanks, Cases) {
       {"x , , y", "x,,y"},
       {"'open  ", "'open  "},
       {"   ", ""},
+      {"  Mov AX,1", "Mov AX,1"},
+      {"Inc SI ", "Inc SI"},
+      {"\t 'a  b'  c", "'a  b' c"},
+      {"  a, b", "a,b"},
+      {"a ,b", "a,b"},
+      {"  'ab  ", "'ab  "},
+      {"a\tb", "a b"},
   };
   for (const Case& c : cases) {
     char buffer[64];
@@ -32,6 +39,29 @@ TEST(UpperCopyKeepQuotes, LeavesQuotedText) {
   char out[32];
   UpperCopyKeepQuotes("mov al,'a'+b", out);
   EXPECT_STREQ(out, "MOV AL,'a'+B");
+  char in_place[] = "db 'x',y";
+  UpperCopyKeepQuotes(in_place, in_place);
+  EXPECT_STREQ(in_place, "DB 'x',Y");
+}
+
+TEST(TextSummary, RecordsWhatStandsOutsideQuotes) {
+  const TextSummary t("mov 'x^@' ,~\xAE");
+  EXPECT_TRUE(t.Has('M'));
+  EXPECT_TRUE(t.Has('o'));
+  EXPECT_TRUE(t.Has('~'));
+  EXPECT_TRUE(t.Has('\xAE'));
+  EXPECT_TRUE(t.Has(','));
+  EXPECT_FALSE(t.Has('^'));  // quoted only
+  EXPECT_FALSE(t.Has('x'));
+  EXPECT_FALSE(t.Has('@'));
+  EXPECT_FALSE(t.Has('-'));
+  EXPECT_TRUE(t.HasAll("MOV"));
+  EXPECT_FALSE(t.HasAll("MOVE"));
+  // Digits and blanks are not recorded, so they are never ruled out.
+  EXPECT_TRUE(t.Has('7'));
+  // An unclosed quote runs to the end.
+  EXPECT_FALSE(TextSummary("a'b").Has('B'));
+  EXPECT_TRUE(TextSummary("'a'b").Has('B'));
 }
 
 TEST(FindOutsideQuotes, SkipsQuotedText) {
@@ -68,6 +98,9 @@ TEST(Format, NumbersAndDurations) {
   char b24[24];
   EXPECT_EQ(FormatDecimal(0, b12), "0");
   EXPECT_EQ(FormatDecimal(4294967295u, b12), "4294967295");
+  for (uint32_t n : {9u, 10u, 99u, 100u, 101u, 1000u, 80040u}) {
+    EXPECT_EQ(FormatDecimal(n, b12), std::to_string(n));
+  }
   EXPECT_EQ(FormatHex8(0xBEEF, b12), "0000BEEF");
   EXPECT_EQ(FormatDuration(307, b24), "0:3.07");
   EXPECT_EQ(FormatDuration(6000 * 12 + 5905, b24), "12:59.05");

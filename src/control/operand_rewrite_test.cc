@@ -85,6 +85,10 @@ TEST_F(OperandRewriteTest, StateDependentForms) {
 
   s.options.base_name = "PROG";
   EXPECT_EQ(Rewrite("@"), "PROG_LOC_4");
+
+  // A later kind sees what an earlier one inserted.
+  CopyText("OFS @", s.operands.pass.tilde_text.data(), kTildeCapacity);
+  EXPECT_EQ(Rewrite("~"), "OFFSET PROG_LOC_4");
 }
 
 TEST_F(OperandRewriteTest, GrowthPastTheBoundIsRefused) {

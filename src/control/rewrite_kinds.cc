@@ -58,9 +58,6 @@ size_t RewriteBuffer::Normalise() {
 
 namespace {
 
-// "«" in code page 437.
-constexpr char kLineLabelMark = '\xAE';
-
 enum class Action { kNone, kReplace, kReplaceThenStop, kStop };
 
 struct Match {
@@ -118,12 +115,6 @@ bool IsWholeWordAt(std::string_view in, size_t i, std::string_view word) {
          (end == in.size() || !IsWordChar(in[end]));
 }
 
-// Whether word occurs outside quotes as a whole word (any case): otherwise
-// a replacement of it has nothing to do.
-bool HasWord(const RewriteBuffer& b, std::string_view word) {
-  return b.summary().HasAll(word) && FindWordOutsideQuotes(b.text(), word) != std::string_view::npos;
-}
-
 // Callers first make sure that c occurs.
 bool ReplaceCharacter(RewriteBuffer& b, char c, std::string_view with) {
   return Substitute(b, [&](std::string_view in, size_t i) {
@@ -136,18 +127,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+namespace internal {
+
 bool ReplaceScopeMarks(RewriteBuffer& b) {
-  if (!b.summary().Has('^')) return false;
   return ReplaceCharacter(b, '^', b.session().operands.pass.scopes.Prefix());
 }
 
 bool ReplaceTildes(RewriteBuffer& b) {
-  if (!b.summary().Has('~')) return false;
   return ReplaceCharacter(b, '~', b.session().operands.pass.tilde_text.data());
 }
 
 bool ReplaceLineLabelMarks(RewriteBuffer& b) {
-  if (!b.summary().Has(kLineLabelMark)) return false;
   Session& s = b.session();
   const GeneratedName name = MakeName(s, "_SEU", s.source.usage_mark_counter);
   return ReplaceCharacter(b, kLineLabelMark, name.text());
@@ -163,7 +153,6 @@ SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {
       {'B', "BYTE PTR ", "BYTE "},   {'W', "WORD PTR ", "WORD "},   {'D', "DWORD PTR ", "DWORD "},
       {'Q', "QWORD PTR ", "QWORD "}, {'T', "TBYTE PTR ", "TBYTE "},
   };
-  if (!b.summary().HasAll("PT")) return SizePrefix::kNone;
   const std::string_view t = b.text();
   size_t pos = FindTextOutsideQuotes(t, "PT[");
   size_t count = 3;  // the letter and "PT"; the "[" stays
@@ -184,7 +173,7 @@ SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {
 }
 
 bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view with) {
-  if (!HasWord(b, word)) return false;
+  if (FindWordOutsideQuotes(b.text(), word) == std::string_view::npos) return false;
   return Substitute(b, [&](std::string_view in, size_t i) {
     return IsWholeWordAt(in, i, word) ? Match{Action::kReplace, word.size(), with} : Match{};
   });
@@ -193,7 +182,6 @@ bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view 
 bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first) {
   static constexpr std::string_view kWords[] = {"RET", "RETC", "RETS"};
   static constexpr std::string_view kSuffixes[] = {"_RET", "_RETC", "_RETS"};
-  if (!b.summary().HasAll("RET")) return false;
   Session& s = b.session();
   std::optional<GeneratedName> name;
   return Substitute(b, [&](std::string_view in, size_t i) {
@@ -212,7 +200,6 @@ bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first) {
 }
 
 bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form) {
-  if (!b.summary().Has('@')) return false;
   Session& s = b.session();
   std::optional<GeneratedName> name;
   return Substitute(b, [&](std::string_view in, size_t i) {
@@ -243,7 +230,6 @@ bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form) {
 }
 
 bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form) {
-  if (!b.summary().HasAll("ENDIF")) return false;
   // The statement form stops at the first ENDIF when it begins the text.
   const size_t first = FindWordOutsideQuotes(b.text(), "ENDIF");
   if (first == std::string_view::npos || (first == 0 && form == ReferenceForm::kStatement)) {
@@ -259,5 +245,7 @@ bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form) {
     return Match{Action::kReplaceThenStop, 5, name.text()};
   });
 }
+
+}  // namespace internal
 
 }  // namespace qndx::control

@@ -54,38 +54,71 @@ class RewriteBuffer {
   bool refused_ = false;
 };
 
-// "^": the scope prefix.
-bool ReplaceScopeMarks(RewriteBuffer& b);
-// "~": the tilde text (with an empty tilde text the "~" is deleted).
-bool ReplaceTildes(RewriteBuffer& b);
-// "«" (0AEh): the latest line label, base + "_SEU" + the usage-mark counter.
-bool ReplaceLineLabelMarks(RewriteBuffer& b);
-
+// The kinds of replacement. Each first tests, inline, that the characters
+// it looks for occur in the text, so a text without them costs only that
+// test; the replacing itself is in internal.
 enum class SizePrefix { kNone, kReplaced, kStopped };
+enum class FirstWord { kRewritten, kKept };
+enum class ReferenceForm { kStatement, kOperand };
+namespace internal {
+bool ReplaceScopeMarks(RewriteBuffer& b);
+bool ReplaceTildes(RewriteBuffer& b);
+bool ReplaceLineLabelMarks(RewriteBuffer& b);
+SizePrefix ReplaceSizePrefix(RewriteBuffer& b);
+bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view with);
+bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first);
+bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form);
+bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form);
+}  // namespace internal
+
+// "«" in code page 437.
+inline constexpr char kLineLabelMark = '\xAE';
+
+// "^": the scope prefix.
+inline bool ReplaceScopeMarks(RewriteBuffer& b) {
+  return b.summary().Has('^') && internal::ReplaceScopeMarks(b);
+}
+// "~": the tilde text (with an empty tilde text the "~" is deleted).
+inline bool ReplaceTildes(RewriteBuffer& b) {
+  return b.summary().Has('~') && internal::ReplaceTildes(b);
+}
+// "«" (0AEh): the latest line label, base + "_SEU" + the usage-mark counter.
+inline bool ReplaceLineLabelMarks(RewriteBuffer& b) {
+  return b.summary().Has(kLineLabelMark) && internal::ReplaceLineLabelMarks(b);
+}
+
 // One size prefix: the first "PT[" outside quotes, else the first "PT ",
 // with its size letter in front. kStopped when that letter is no size
 // letter (or the text was too long): no later prefix is rewritten.
-SizePrefix ReplaceSizePrefix(RewriteBuffer& b);
+inline SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {
+  return b.summary().HasAll("PT") ? internal::ReplaceSizePrefix(b) : SizePrefix::kNone;
+}
 
 // Every whole word (any case) becomes with.
-bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view with);
+inline bool ReplaceWholeWord(RewriteBuffer& b, std::string_view word, std::string_view with) {
+  return b.summary().HasAll(word) && internal::ReplaceWholeWord(b, word, with);
+}
 
-enum class FirstWord { kRewritten, kKept };
 // The whole words RET, RETC and RETS: base + "_RET", "_RETC" or "_RETS" and
 // the current counter, 1 when it is 0. kKept leaves a word at the start of
 // the text alone.
-bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first);
+inline bool ReplaceReturnReferences(RewriteBuffer& b, FirstWord first) {
+  return b.summary().HasAll("RET") && internal::ReplaceReturnReferences(b, first);
+}
 
 // Local-label references "@", "@" + letter, each with an optional number.
 // kStatement: every reference whose "@" (or letter) is followed by the end,
 // a blank, a digit or "-"; the first one that is not stops the scan.
 // kOperand: only the first "@", whatever follows it.
-enum class ReferenceForm { kStatement, kOperand };
-bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form);
+inline bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form) {
+  return b.summary().Has('@') && internal::ReplaceLocalReferences(b, form);
+}
 
 // The whole word ENDIF while an IF is open: the innermost IF's label.
 // kStatement: only the first ENDIF, and not at the start of the text.
 // kOperand: every ENDIF.
-bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form);
+inline bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form) {
+  return b.summary().HasAll("ENDIF") && internal::ReplaceEndifReferences(b, form);
+}
 
 }  // namespace qndx::control

@@ -1,5 +1,6 @@
 #include "source/file_processor.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -71,11 +72,47 @@ class CommentSink {
   size_t length_;
 };
 
-// Moves /* */ comments from the line into the comment text.
-void SplitBlockComments(Session& s) {
+// Which of the characters that the steps of a line look for occur in it,
+// quoted or not, and its length. Cutting comments and normalising blanks
+// only take characters away, so what is absent stays absent.
+struct LineMarks {
+  size_t length = 0;
+  bool semicolon = false;
+  bool star = false;
+  bool brace = false;
+  bool usage_mark = false;
+};
+
+enum : uint8_t { kSemicolon = 1, kStar = 2, kBrace = 4, kMark = 8, kEnd = 16 };
+
+constexpr std::array<uint8_t, 256> kLineMarkBits = [] {
+  std::array<uint8_t, 256> bits{};
+  bits[';'] = kSemicolon;
+  bits['*'] = kStar;
+  bits['{'] = bits['}'] = kBrace;
+  bits[kUsageMark] = kMark;
+  bits[0] = kEnd;
+  return bits;
+}();
+
+LineMarks ScanLine(const char* line) {
+  uint8_t seen = 0;
+  size_t i = 0;
+  for (;; ++i) {
+    const uint8_t bits = kLineMarkBits[static_cast<unsigned char>(line[i])];
+    if (bits & kEnd) break;
+    seen |= bits;
+  }
+  return {i, (seen & kSemicolon) != 0, (seen & kStar) != 0, (seen & kBrace) != 0,
+          (seen & kMark) != 0};
+}
+
+// Moves /* */ comments from the line into the comment text; star: the line
+// may hold a "*".
+void SplitBlockComments(Session& s, bool star) {
   char* line = s.file.line_text;
   uint32_t& depth = s.source.comment_depth;
-  if (depth == 0 && !std::strchr(line, '*')) return;
+  if (depth == 0 && !star) return;
   CommentSink comment(s.file.comment_text);
   if (depth > 0) comment.Add("; ");
   bool in_quotes = false;
@@ -147,10 +184,11 @@ void KeepTail(char* line, size_t offset) {
   std::memmove(line, line + offset, std::strlen(line + offset) + 1);
 }
 
-// Splits the line at the braces of indirect output and translates the pieces.
-void BracesAndStatements(Session& s, size_t normalised_length) {
+// Splits the line at the braces of indirect output and translates the pieces;
+// brace: the line may hold a brace.
+void BracesAndStatements(Session& s, size_t normalised_length, bool brace) {
   char* line = s.file.line_text;
-  if (!std::memchr(line, '{', normalised_length) && !std::memchr(line, '}', normalised_length)) {
+  if (!brace) {
     translate::TranslateLine(s, std::string_view(line, normalised_length));
     return;
   }
@@ -224,18 +262,20 @@ bool PackageLine(Session& s) {
   return true;
 }
 
-void CutSemicolonComment(Session& s, size_t length) {
+void CutSemicolonComment(Session& s, const LineMarks& marks) {
   FileState& f = s.file;
   f.comment_text[0] = '\0';
-  if (!std::memchr(f.line_text, ';', length)) return;
+  if (!marks.semicolon) return;
+  const size_t length = marks.length;
   const size_t semicolon = FindOutsideQuotes({f.line_text, length}, ';');
   if (semicolon == std::string_view::npos) return;
   if (!s.settings.drop_comments) CopyText(f.line_text + semicolon, f.comment_text, kLineCapacity);
   f.line_text[semicolon] = '\0';
 }
 
-bool HasUsageMark(std::string_view text) {
-  if (!std::memchr(text.data(), kUsageMark, text.size())) return false;
+// mark: the text may hold one.
+bool HasUsageMark(std::string_view text, bool mark) {
+  if (!mark) return false;
   bool in_quotes = false;
   for (char c : text) {
     if (c == '\'') in_quotes = !in_quotes;
@@ -340,14 +380,15 @@ LineResult ProcessLine(Session& s) {
       s.writer.set_indent_width(2 * blanks);
     }
     if (f.name.package_file && PackageLine(s)) return LineResult::kNext;
-    if (StartsWith(line, ".OUT")) {
+    if (line[0] == '.' && StartsWith(line, ".OUT")) {
       s.reporter.ReportText(line + 4);
       return LineResult::kNext;
     }
   }
   CompleteLineTag(s);
-  CutSemicolonComment(s, std::strlen(line));
-  SplitBlockComments(s);
+  LineMarks marks = ScanLine(line);
+  CutSemicolonComment(s, marks);
+  SplitBlockComments(s, marks.star);
   size_t length = NormaliseBlanks(line);
   if (length == 0) {
     EmptyLineRule(s, true);
@@ -355,11 +396,21 @@ LineResult ProcessLine(Session& s) {
   }
   if (control::SkipModeActive(s)) {
     if (!control::SkipFilterLine(s, line)) return LineResult::kNext;
-    length = std::strlen(line);
+    marks = ScanLine(line);
+    length = marks.length;
   }
-  UpperCopyKeepQuotes({line, length}, f.upper_text);
-  const std::string_view upper(f.upper_text, length);
-  const bool dot = upper[0] == '.';
+  // The upper-case copy is read only by the directives, which all begin with
+  // "." or "I", and by the recording of a macro body; other lines leave it
+  // empty.
+  const bool dot = line[0] == '.';
+  const bool wants_upper =
+      dot || ToUpper(line[0]) == 'I' || s.source.macro_recording != MacroRecording::kOff;
+  if (wants_upper) {
+    UpperCopyKeepQuotes({line, length}, f.upper_text);
+  } else {
+    f.upper_text[0] = '\0';
+  }
+  const std::string_view upper(f.upper_text, wants_upper ? length : 0);
   if (dot && StartsWith(upper, ".ENDCOMM")) {
     f.name.comment_block = false;
     return LineResult::kNext;
@@ -382,9 +433,9 @@ LineResult ProcessLine(Session& s) {
     PassThroughLine(s);
     return LineResult::kNext;
   }
-  if (HasUsageMark({line, length})) WriteUsageMarkLabel(s);
+  if (HasUsageMark({line, length}, marks.usage_mark)) WriteUsageMarkLabel(s);
   if (IncludeDirectives(s)) return LineResult::kNext;
-  BracesAndStatements(s, length);
+  BracesAndStatements(s, length, marks.brace);
   return LineResult::kNext;
 }
 

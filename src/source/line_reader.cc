@@ -50,7 +50,8 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
         reporter.ReportMessage(diag::msg::kLineTooLong);
         break;
       }
-      continue;
+      // Unless the buffer ran out, the run stopped at a CR or LF.
+      if (reader.read_pos == reader.read_end) continue;
     }
     const char c = reader.buffer[reader.read_pos++];
     if (c == '\r') {

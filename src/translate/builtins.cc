@@ -411,6 +411,10 @@ BuiltinResult TranslateCountedRep(Session& s) {
 
 BuiltinResult TranslateStringList(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
+  // "REP STOS", "STOS", "OUTB" and "OUTW".
+  if (upper.empty() || (upper[0] != 'R' && upper[0] != 'S' && upper[0] != 'O')) {
+    return BuiltinResult::kNotClaimed;
+  }
   if (RepStos(s, upper) || StosList(s, upper) || OutList(s, upper)) return BuiltinResult::kDone;
   return BuiltinResult::kNotClaimed;
 }

@@ -22,7 +22,14 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLabelNameChar(char c) { return IsWordChar(c) || c == '^' || c == '~'; }
+// Word characters, "^" and "~".
+constexpr std::array<bool, 256> kLabelNameChars = [] {
+  std::array<bool, 256> t = kWordCharTable;
+  t['^'] = t['~'] = true;
+  return t;
+}();
+
+bool IsLabelNameChar(char c) { return kLabelNameChars[static_cast<unsigned char>(c)]; }
 
 // Words that a single ":" makes a segment prefix or a one-line redirection.
 bool IsPrefixWord(std::string_view name) {

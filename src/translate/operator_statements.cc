@@ -60,23 +60,26 @@ struct Match {
   const InfixOperator* op;
 };
 
-// The characters that begin an infix operator.
-constexpr std::array<bool, 256> kInfixStarts = [] {
-  std::array<bool, 256> starts{};
+// The characters that FindInfixOperator stops at: the quote and the first
+// characters of the operators.
+constexpr std::array<bool, 256> kInfixStops = [] {
+  std::array<bool, 256> stops{};
+  stops['\''] = true;
   for (const InfixOperator& op : kInfixOperators) {
-    starts[static_cast<unsigned char>(op.op[0])] = true;
+    stops[static_cast<unsigned char>(op.op[0])] = true;
   }
-  return starts;
+  return stops;
 }();
 
 std::optional<Match> FindInfixOperator(std::string_view upper) {
   bool quoted = false;
   for (size_t i = 0; i < upper.size(); ++i) {
+    if (!kInfixStops[static_cast<unsigned char>(upper[i])]) continue;
     if (upper[i] == '\'') quoted = !quoted;
-    if (quoted || !kInfixStarts[static_cast<unsigned char>(upper[i])]) continue;
+    if (quoted) continue;
     const std::string_view at = upper.substr(i);
     for (const InfixOperator& op : kInfixOperators) {
-      if (!at.starts_with(op.op)) continue;
+      if (at[0] != op.op[0] || !at.starts_with(op.op)) continue;
       // A swap needs text behind it.
       if (op.kind == Infix::kSwap && at.size() == op.op.size()) continue;
       return Match{i, &op};

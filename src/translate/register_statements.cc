@@ -256,6 +256,8 @@ bool TranslateSegmentAssignment(Session& s) {
 bool TranslateDoubleMove(Session& s) {
   const StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
+  // LDD..., SDD..., RMOV and SMOV.
+  if (upper.empty() || (upper[0] != 'L' && upper[0] != 'S' && upper[0] != 'R')) return false;
   const std::string_view statement = b.Statement();
   for (const DoubleStatement& d : kDoubleStatements) {
     if (!upper.starts_with(d.keyword)) continue;

@@ -129,6 +129,17 @@ TEST_F(RewritesTest, TildeDefinition) {
   EXPECT_EQ(Rewrite("~=X"), "Mov AX,_=X");
 }
 
+TEST_F(RewritesTest, LaterKindsSeeWhatEarlierOnesInserted) {
+  s.operands.pass.anonymous_locals = 2;
+  CopyText("WPT[SI] OFS X,@", s.operands.pass.tilde_text.data(), control::kTildeCapacity);
+  EXPECT_EQ(Rewrite("Mov ~"), "Mov WORD PTR [SI] OFFSET X,QXC_LOC_2");
+  // An inserted quote changes what stands outside quotes.
+  CopyText("'x'", s.operands.pass.tilde_text.data(), control::kTildeCapacity);
+  EXPECT_EQ(Rewrite("Db ~,@"), "Db 'x',QXC_LOC_2");
+  CopyText("'", s.operands.pass.tilde_text.data(), control::kTildeCapacity);
+  EXPECT_EQ(Rewrite("Db ~,@"), "Db ',@");
+}
+
 TEST_F(RewritesTest, GrowthPastTheBoundDropsTheStatement) {
   s.operands.pass.scopes.Push("LongScopeName");
   EXPECT_EQ(Rewrite(std::string(505, 'x') + "^"), "<dropped>");
