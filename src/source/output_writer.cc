@@ -6,9 +6,10 @@
 namespace qndx::source {
 
 namespace {
-constexpr size_t kTextFlushAt = 3068;
-constexpr size_t kIndentFlushAt = 4012;
-constexpr size_t kLineEndFlushAt = 4092;
+// Flush while a whole line more might not fit.
+constexpr size_t kTextFlushAt = kWriteBufferSize - 1028;
+constexpr size_t kIndentFlushAt = kWriteBufferSize - 84;
+constexpr size_t kLineEndFlushAt = kWriteBufferSize - 4;
 constexpr int kMaxIndent = 60;
 constexpr std::string_view kBlanks =
     "                                                            ";  // 60

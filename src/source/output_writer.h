@@ -8,7 +8,9 @@
 
 namespace qndx::source {
 
-inline constexpr size_t kWriteBufferSize = 4096;
+// Larger than the 4,096 bytes the compiler reports: the size is not
+// observable, and fewer writes are faster.
+inline constexpr size_t kWriteBufferSize = 65536;
 
 class OutputWriter {
  public:
