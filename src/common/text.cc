@@ -358,17 +358,22 @@ std::optional<NumberPrefix> ReadNumberPrefix(std::string_view text) {
   size_t hex_end = i;
   while (hex_end < text.size() && HexValue(text[hex_end]) >= 0) ++hex_end;
   uint32_t value = 0;
+  bool overflow = false;
+  const auto add = [&value, &overflow](uint32_t base, uint32_t digit) {
+    if (value > (0xFFFFFFFFu - digit) / base) overflow = true;
+    value = value * base + digit;
+  };
   size_t end = i;
   if (hex_end < text.size() && (text[hex_end] == 'H' || text[hex_end] == 'h')) {
-    for (; end < hex_end; ++end) value = value * 16u + static_cast<uint32_t>(HexValue(text[end]));
+    for (; end < hex_end; ++end) add(16u, static_cast<uint32_t>(HexValue(text[end])));
     ++end;  // the "H"
   } else {
     for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end) {
-      value = value * 10u + static_cast<uint32_t>(text[end] - '0');
+      add(10u, static_cast<uint32_t>(text[end] - '0'));
     }
   }
   if (negative) value = 0u - value;
-  return NumberPrefix{static_cast<int32_t>(value), end};
+  return NumberPrefix{static_cast<int32_t>(value), end, negative, overflow};
 }
 
 std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]) {

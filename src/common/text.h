@@ -146,6 +146,8 @@ size_t FindWordOutsideQuotes(std::string_view text, std::string_view word, size_
 struct NumberPrefix {
   int32_t value;
   size_t length;
+  bool negative = false;  // an odd number of "-" signs
+  bool overflow = false;  // the digits did not fit in 32 bits
 };
 // Reads a number at the start of text: optional "-" signs, then hexadecimal
 // digits followed by "H" or "h", or decimal digits. The first digit must be

@@ -22,13 +22,6 @@ namespace {
 // The byte of "«" in code page 437.
 constexpr char kLineLabelMark = '\xAE';
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 void RaiseIndent(Session& s, int by) {
   if (s.settings.pretty_indent) s.writer.set_indent_width(s.writer.indent_width() + by);
 }
@@ -161,33 +154,12 @@ void TranslateRegisterMove(Session& s, std::string_view reg, std::string_view op
 }  // namespace
 
 std::optional<RepCount> ReadRepCount(std::string_view text) {
-  bool negative = false;
-  size_t i = 0;
-  while (i < text.size() && text[i] == '-') {
-    negative = !negative;
-    ++i;
+  const std::optional<NumberPrefix> n = ReadNumberPrefix(text);
+  if (!n || n->negative || n->overflow || n->value <= 0 ||
+      static_cast<uint32_t>(n->value) > kMaxRepCount) {
+    return std::nullopt;
   }
-  if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-  size_t hex_end = i;
-  while (hex_end < text.size() && HexDigit(text[hex_end]) >= 0) ++hex_end;
-  const bool hex = hex_end < text.size() && (text[hex_end] == 'H' || text[hex_end] == 'h');
-  // Counted without wrapping: any value past the limit stays past it.
-  uint32_t value = 0;
-  size_t end = i;
-  const auto add = [&value](uint32_t base, int digit) {
-    value = value * base + static_cast<uint32_t>(digit);
-    if (value > kMaxRepCount) value = kMaxRepCount + 1;
-  };
-  if (hex) {
-    for (; end < hex_end; ++end) add(16, HexDigit(text[end]));
-    ++end;  // the "H"
-  } else {
-    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end) {
-      add(10, text[end] - '0');
-    }
-  }
-  if (negative || value == 0 || value > kMaxRepCount) return std::nullopt;
-  return RepCount{value, end};
+  return RepCount{static_cast<uint32_t>(n->value), n->length};
 }
 
 bool TranslateRep(Session& s) {

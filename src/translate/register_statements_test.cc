@@ -32,6 +32,7 @@ TEST(RepCount, NumbersFromOneTo65535) {
       {"10000h)", std::nullopt, 0},
       // Past 32 bits: must not wrap round to a small count.
       {"4294967297)", std::nullopt, 0},
+      {"-4294967295)", std::nullopt, 0},
       {"100000000001h)", std::nullopt, 0},
       {"x)", std::nullopt, 0},
       {"A0h)", std::nullopt, 0},
