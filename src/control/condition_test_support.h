@@ -2,11 +2,15 @@
 // through the file processor, output read back as lines.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "common/memory_host.h"
+#include "control/skip.h"
 #include "driver/session.h"
 #include "source/file_processor.h"
 #include "source/output_stack.h"
@@ -48,5 +52,27 @@ class SourceHarness {
   MemoryHost host;
   Session s{host};
 };
+
+// A source, the output lines it must give, and its diagnostics.
+struct StructureCase {
+  const char* source;  // lines separated by "\n"
+  const char* out;
+  uint32_t errors = 0;
+  uint32_t warnings = 0;
+  translate::TargetMode mode = translate::TargetMode::kRealMode;
+};
+
+// Compiles each case in a fresh session and checks its output and counts;
+// no case may leave a branch being skipped.
+inline void CheckAll(std::initializer_list<StructureCase> cases) {
+  for (const StructureCase& c : cases) {
+    SourceHarness h;
+    h.s.target.target_mode = c.mode;
+    EXPECT_EQ(h.Compile(c.source), c.out) << c.source;
+    EXPECT_EQ(h.errors(), c.errors) << c.source;
+    EXPECT_EQ(h.warnings(), c.warnings) << c.source;
+    EXPECT_FALSE(SkipModeActive(h.s)) << c.source;
+  }
+}
 
 }  // namespace qndx::control

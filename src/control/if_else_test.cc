@@ -12,23 +12,6 @@
 namespace qndx::control {
 namespace {
 
-struct Case {
-  const char* source;  // lines separated by "\n"
-  const char* out;
-  uint32_t errors = 0;
-  uint32_t warnings = 0;
-};
-
-void CheckAll(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SourceHarness h;
-    EXPECT_EQ(h.Compile(c.source), c.out) << c.source;
-    EXPECT_EQ(h.errors(), c.errors) << c.source;
-    EXPECT_EQ(h.warnings(), c.warnings) << c.source;
-    EXPECT_FALSE(SkipModeActive(h.s)) << c.source;
-  }
-}
-
 TEST(IfStatements, BlockIfAndElse) {
   CheckAll({
       {"IF AX = 1\nInc BX\nENDIF", "Cmp AX,1\nJNE QXC_IF0\nInc BX\nQXC_IF0:"},

@@ -9,24 +9,6 @@
 namespace qndx::control {
 namespace {
 
-struct Case {
-  const char* source;  // lines separated by "\n"
-  const char* out;
-  uint32_t errors = 0;
-  uint32_t warnings = 0;
-  translate::TargetMode mode = translate::TargetMode::kRealMode;
-};
-
-void CheckAll(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
-    SourceHarness h;
-    h.s.target.target_mode = c.mode;
-    EXPECT_EQ(h.Compile(c.source), c.out) << c.source;
-    EXPECT_EQ(h.errors(), c.errors) << c.source;
-    EXPECT_EQ(h.warnings(), c.warnings) << c.source;
-  }
-}
-
 constexpr auto kPmode = translate::TargetMode::kPmode;
 
 TEST(ForLoops, VariableLoops) {
