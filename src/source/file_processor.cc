@@ -316,20 +316,24 @@ void RecordMacroLine(Session& s, std::string_view upper) {
   r.macro_recording = MacroRecording::kHasLines;
 }
 
-// Handles a marker line of the intermediate file. Returns true for ".CLOSE".
-bool OpenMarker(Session& s, std::string_view line) {
+// Processes a nested file with block (part of the current file's state)
+// saved on the virtual stack around it.
+template <typename Block>
+void ProcessNested(Session& s, Block& block, size_t charged, std::string_view name, bool library) {
+  const std::string copy(name);  // the name may lie in the state being saved
+  translate::SavedBlock<Block> saved(s.vstack, block, charged);
+  s.source.include_indent += 3;
+  ProcessSourceFile(s, copy, library);
+  s.source.include_indent -= 3;
+}
+
+// An ".OPEN" marker of the intermediate file: the nested file's lines follow
+// up to its ".CLOSE". The marker itself is no source line.
+void OpenMarker(Session& s, std::string_view line) {
   FileState& f = s.file;
   --f.name.line_number;
   --s.source.input_line_count;
-  const bool library = line[6] == '1';
-  const std::string name(line.substr(8));
-  {
-    translate::SavedBlock<FileNamePart> saved(s.vstack, f.name, kFileNamePartBlockSize);
-    s.source.include_indent += 3;
-    ProcessSourceFile(s, name, library);
-    s.source.include_indent -= 3;
-  }
-  return false;
+  ProcessNested(s, f.name, kFileNamePartBlockSize, line.substr(8), line[6] == '1');
 }
 
 bool IsOpenMarker(std::string_view line) {
@@ -541,11 +545,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
 }
 
 void IncludeFile(Session& s, std::string_view name, bool library) {
-  const std::string copy(name);  // the name may lie in the state being saved
-  translate::SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
-  s.source.include_indent += 3;
-  ProcessSourceFile(s, copy, library);
-  s.source.include_indent -= 3;
+  ProcessNested(s, s.file, kFileStateBlockSize, name, library);
 }
 
 }  // namespace qndx::source
