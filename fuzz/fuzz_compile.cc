@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,21 @@ void Check(bool ok, const char* what) {
   std::abort();
 }
 
-void CompileOnce(const std::string& source, const std::vector<std::string>& options,
-                 bool two_pass) {
+// What a run wrote: the output and the error file.
+struct Written {
+  std::optional<std::string> output;
+  std::optional<std::string> errors;
+  bool operator==(const Written&) const = default;
+};
+
+Written CompileOnce(const std::string& source, const std::vector<std::string>& options,
+                    bool two_pass, bool screen_steps) {
   qndx::MemoryHost host;
   host.AddFile("F.QX3", source);
   host.AddFile("F.INC", source);
   host.AddFile("INC.INC", "Mov AX,1\r\n");
   qndx::Session s(host);
+  s.statement.screen_steps = screen_steps;
   std::vector<std::string> args = options;
   args.push_back(two_pass ? "/2" : "/1");
   args.push_back("F");
@@ -52,6 +61,7 @@ void CompileOnce(const std::string& source, const std::vector<std::string>& opti
                  b.text_labels, a.anonymous_locals, b.anonymous_locals);
     Check(false, "both passes generate the same labels");
   }
+  return {host.FileContent("OUT.ASM"), host.FileContent("ERR.TXT")};
 }
 
 }  // namespace
@@ -61,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& options = kOptionSets[data[0] % std::size(kOptionSets)];
   const bool two_pass = (data[0] / std::size(kOptionSets)) % 2 == 1;
   const std::string source(reinterpret_cast<const char*>(data) + 1, size - 1);
-  CompileOnce(source, options, two_pass);
+  const Written screened = CompileOnce(source, options, two_pass, true);
+  // Skipping the dispatcher steps that cannot act must not change a byte.
+  Check(screened == CompileOnce(source, options, two_pass, false),
+        "the same translation with every dispatcher step tried");
   return 0;
 }

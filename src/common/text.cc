@@ -112,6 +112,24 @@ void UpperCopyKeepQuotes(std::string_view text, char* out) {
   *out = '\0';
 }
 
+TextSummary UpperCopyWithSummary(std::string_view text, char* out) {
+  uint64_t seen = 0;
+  bool in_quotes = false;
+  for (char c : text) {
+    if (c == '\'') in_quotes = !in_quotes;
+    if (in_quotes) {
+      *out++ = c;
+    } else {
+      seen |= TextSummary::BitOf(c);
+      *out++ = ToUpper(c);
+    }
+  }
+  *out = '\0';
+  TextSummary summary;
+  summary.seen_ = seen;
+  return summary;
+}
+
 size_t FindOutsideQuotes(std::string_view text, char c) {
   bool in_quotes = false;
   for (size_t i = 0; i < text.size(); ++i) {

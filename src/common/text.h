@@ -70,8 +70,13 @@ class TextSummary {
  private:
   static uint64_t BitOf(char c) { return kTextSummaryBits[static_cast<unsigned char>(c)]; }
 
+  friend TextSummary UpperCopyWithSummary(std::string_view text, char* out);
+
   uint64_t seen_ = 0;
 };
+
+// UpperCopyKeepQuotes that also returns the text's summary.
+TextSummary UpperCopyWithSummary(std::string_view text, char* out);
 
 // Copies text into a buffer of the given capacity, cut to fit; returns the length.
 size_t CopyText(std::string_view text, char* buffer, size_t capacity);

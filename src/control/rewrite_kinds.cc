@@ -18,6 +18,17 @@ RewriteBuffer::RewriteBuffer(Session& s, std::span<char> buffer) : s_(s), buffer
   summary_ = TextSummary(text());
 }
 
+RewriteBuffer::RewriteBuffer(Session& s, std::span<char> buffer, size_t length,
+                             const TextSummary& summary)
+    : s_(s), buffer_(buffer), length_(length), summary_(summary) {
+  limit_ = std::min(buffer_.size() - 1, std::max(kMaxTextLength, length_));
+}
+
+void RewriteBuffer::Resync(size_t length, const TextSummary& summary) {
+  length_ = length;
+  summary_ = summary;
+}
+
 void RewriteBuffer::TextChanged(size_t length) {
   length_ = length;
   summary_ = TextSummary(text());

@@ -23,6 +23,8 @@ namespace qndx::control {
 class RewriteBuffer {
  public:
   RewriteBuffer(Session& s, std::span<char> buffer);
+  // A buffer whose text's length and summary are known already.
+  RewriteBuffer(Session& s, std::span<char> buffer, size_t length, const TextSummary& summary);
 
   Session& session() const { return s_; }
   std::string_view text() const { return {buffer_.data(), length_}; }
@@ -40,6 +42,7 @@ class RewriteBuffer {
   size_t Normalise();
   // Takes up a text that was written into the buffer by other means.
   void Resync();
+  void Resync(size_t length, const TextSummary& summary);
   // Records a refusal (reported once).
   bool Refuse();
 

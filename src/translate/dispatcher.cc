@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -28,7 +29,6 @@ namespace qndx::translate {
 
 namespace {
 
-constexpr size_t kCheckpointLimit = 512;
 constexpr size_t kMaxRewrittenLength = 512;
 
 // Package selection does not exist yet, so no package is ever current.
@@ -113,11 +113,30 @@ struct StepContext {
 
 using StepHandler = Outcome (*)(Session&, StepContext&);
 
+// What a statement must hold, outside quotes, before a step can act on it;
+// a cheap test on the statement's summary that spares the handler's call.
+enum class Needs : uint8_t {
+  kNothing,
+  kColon,      // ":"
+  kEquals,     // "="
+  kProcWord,   // the letters of PROC
+  kEndpWord,   // the letters of ENDP
+  kRewritesB,  // what passes B rewrite
+  kRewritesC,  // what passes C rewrite
+  kOperator,   // "=", "<" or ">": every infix operator holds one
+  kEquForm,    // "=" or the letters of EQU
+  kCount,
+};
+
 struct Step {
   StepId id;
   // Tests the statement form on the twin and translates it; nullptr while
   // the statements of that form are not translated (they go on).
   StepHandler handler;
+  // The upper-case first characters of the statements the handler can act
+  // on; empty: any statement.
+  std::string_view first = {};
+  Needs needs = Needs::kNothing;
 };
 
 bool LibraryDropsCode(const Session& s) {
@@ -158,11 +177,6 @@ Outcome SplitOff(Session& s, StepContext&) {
   return Outcome::kGoOn;
 }
 
-// The statement buffer, its twin and its length, as the text rewrites see them.
-RewriteTarget RewriteTargetOf(StatementBlock& b) {
-  return {b.statement, b.upper, &b.statement_length};
-}
-
 // What a text rewrite decided, as a step outcome: a statement that is
 // finished or dropped (too long, reported) writes nothing.
 Outcome FromRewrite(RewriteResult result) {
@@ -171,12 +185,12 @@ Outcome FromRewrite(RewriteResult result) {
 
 // Step 25: rewrite passes B (with the checkpoint).
 Outcome RewritesB(Session& s, StepContext&) {
-  return FromRewrite(RewritePassesB(s, RewriteTargetOf(s.statement.block)));
+  return FromRewrite(RewritePassesB(s, s.statement.block));
 }
 
 // Step 35: rewrite passes C.
 Outcome RewritesC(Session& s, StepContext&) {
-  return FromRewrite(RewritePassesC(s, RewriteTargetOf(s.statement.block)));
+  return FromRewrite(RewritePassesC(s, s.statement.block));
 }
 
 // Step 28: library mode writes nothing for a dropped procedure; its ENDP
@@ -340,69 +354,79 @@ Outcome UntilStep(Session& s, StepContext& c) {
 
 // The recogniser order. Forms are tested on the upper-case twin.
 constexpr Step kSteps[] = {
-    {StepId::kEndCase8, nullptr},               // "ENDCASE" alone: EndCase; ends the line
-    {StepId::kCaseBranch9, nullptr},            // AwaitingCaseBranch: CaseBranch; ends the line
-    {StepId::kEndBranch10, nullptr},            // "END" alone: EndBranch; ends the line
-    {StepId::kLocalLabel11, LocalLabel},        // "@:", "@" letter ":"; the rest continues
-    {StepId::kSegmentPrefix12, SegmentPrefix},  // "ES:" prefix byte; the rest continues
-    {StepId::kRedirection13, nullptr},          // "CONST:", "TEXT:", "VAR:"; ends the line
-    {StepId::kLabel14, Label},                  // name ":": label definition; the rest continues
+    {StepId::kEndCase8, nullptr},     // "ENDCASE" alone: EndCase; ends the line
+    {StepId::kCaseBranch9, nullptr},  // AwaitingCaseBranch: CaseBranch; ends the line
+    {StepId::kEndBranch10, nullptr},  // "END" alone: EndBranch; ends the line
+    // "@:", "@" letter ":"; the rest continues
+    {StepId::kLocalLabel11, LocalLabel, "@"},
+    // "ES:" prefix byte; the rest continues
+    {StepId::kSegmentPrefix12, SegmentPrefix, "CDEFGS", Needs::kColon},
+    {StepId::kRedirection13, nullptr},  // "CONST:", "TEXT:", "VAR:"; ends the line
+    // name ":": label definition; the rest continues
+    {StepId::kLabel14, Label, {}, Needs::kColon},
     {StepId::kSlashPosition15, RecordSlashes},
     {StepId::kLibrarySplit16, SplitInLibrary},
-    {StepId::kRep17, When<TranslateRep, Outcome::kEndsLine>},  // "REP(": repetition; ends the line
-    {StepId::kWith18, With},  // "WITH ": scope; ends the line or goes on
-    {StepId::kPushBlock19,
-     When<TranslatePushBlock, Outcome::kEndsLine>},  // "PUSH(": save and restore; ends the line
-    {StepId::kMacroDefinition20, nullptr},           // "#": DefineMacro; ends the line
-    {StepId::kIfThen21, IfThen},    // IF ... DO/THENCMD: IfThenStatement; ends the line
-    {StepId::kWhileDo22, WhileDo},  // WHILE ... DO: WhileStatement; ends the line
-    {StepId::kRepeat23, Repeat},    // "REPEAT": BeginRepeat; the rest continues
-    {StepId::kElse24a, Else},       // "ELSE": Else; the rest continues
-    {StepId::kLoop24b, Loop},       // "LOOP": LoopStatement; ends the line
-    {StepId::kFor24c, For},         // "FOR": BeginFor; ends the line or goes on
+    // "REP(": repetition; ends the line
+    {StepId::kRep17, When<TranslateRep, Outcome::kEndsLine>, "R"},
+    // "WITH ": scope; ends the line or goes on
+    {StepId::kWith18, With, "W"},
+    // "PUSH(": save and restore; ends the line
+    {StepId::kPushBlock19, When<TranslatePushBlock, Outcome::kEndsLine>, "P"},
+    {StepId::kMacroDefinition20, nullptr},  // "#": DefineMacro; ends the line
+    {StepId::kIfThen21, IfThen, "I"},       // IF ... DO/THENCMD: IfThenStatement; ends the line
+    {StepId::kWhileDo22, WhileDo, "W"},     // WHILE ... DO: WhileStatement; ends the line
+    {StepId::kRepeat23, Repeat, "R"},       // "REPEAT": BeginRepeat; the rest continues
+    {StepId::kElse24a, Else, "E"},          // "ELSE": Else; the rest continues
+    {StepId::kLoop24b, Loop, "L"},          // "LOOP": LoopStatement; ends the line
+    {StepId::kFor24c, For, "F"},            // "FOR": BeginFor; ends the line or goes on
     {StepId::kSplit24d, SplitOff},
-    {StepId::kRewritesB25, RewritesB},
-    {StepId::kWithDone26, When<IsWithStatement, Outcome::kDone>},  // "WITH ": done
-    {StepId::kProc27, Proc},  // PROC: procedure header; passed through
+    {StepId::kRewritesB25, RewritesB, {}, Needs::kRewritesB},
+    {StepId::kWithDone26, When<IsWithStatement, Outcome::kDone>, "W"},  // "WITH ": done
+    {StepId::kProc27, Proc, {}, Needs::kProcWord},  // PROC: procedure header; passed through
     {StepId::kLibraryDone28, DropInLibrary},
-    {StepId::kRegisterGroup29, nullptr},                     // "#(": LoadRegisterGroup; goes on
-    {StepId::kBlockIf30, BlockIf},                           // BeginIf, IfThenJump; done
-    {StepId::kBlockWhile31, BlockWhile},                     // BeginWhile; done
-    {StepId::kUses32, When<TranslateUses, Outcome::kDone>},  // "USES ": package list; done
-    {StepId::kEndp33,
-     When<EndProcedure, Outcome::kPassThrough>},  // ENDP: end of procedure; passed through
-    {StepId::kReturnLabels34,
-     When<WriteReturnLabel, Outcome::kPassThrough>},  // RET, RETC, RETS alone; passed through
-    {StepId::kRewritesC35, RewritesC},                // rewrite passes C
-    {StepId::kCase36, nullptr},                       // "CASE ": BeginCase; done
-    {StepId::kSegmentAssignment37,
-     When<TranslateSegmentAssignment, Outcome::kDone>},          // "DS=": done
-    {StepId::kSetout38, When<TranslateSetout, Outcome::kDone>},  // "SETOUT ": done
-    {StepId::kBang39, Bang},                                     // "!": becomes "Call "; goes on
-    {StepId::kCall40, Call},                                     // "CALL ": procedure used; goes on
-    {StepId::kDotStatements41,
-     When<TranslateDotStatement, Outcome::kDone>},  // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
-    {StepId::kFile42, nullptr},                     // "FILE": FileStatement; done or goes on
-    {StepId::kWrite43, nullptr},                    // WRITE, WRITELN: text output; done
-    {StepId::kUntil44, UntilStep},                  // UNTIL: Until; done
-    {StepId::kPushPop45, When<TranslatePushPop, Outcome::kDone>},  // PUSH, POP lists; done
-    {StepId::kMacroCall46, nullptr},                               // macro name: ExpandMacro; done
-    {StepId::kDoubleMoves47,
-     When<TranslateDoubleMove, Outcome::kDone>},  // LDD, SDD, RMOV, ...; done
-    {StepId::kKeywords48, Keywords},              // measures the first word; keyword table; done
-    {StepId::kRepCount49, CountedRep},            // "REP*": rewritten, back to step 25
-    {StepId::kStringLists50, StringLists},        // "REP STOS", "STOS", "OUTB", "OUTW"; done
-    {StepId::kBuiltins51, Builtins},     // built-in statements; done (INT 3, INTCALL go on)
+    {StepId::kRegisterGroup29, nullptr},       // "#(": LoadRegisterGroup; goes on
+    {StepId::kBlockIf30, BlockIf, "I"},        // BeginIf, IfThenJump; done
+    {StepId::kBlockWhile31, BlockWhile, "W"},  // BeginWhile; done
+    // "USES ": package list; done
+    {StepId::kUses32, When<TranslateUses, Outcome::kDone>, "U"},
+    // ENDP: end of procedure; passed through
+    {StepId::kEndp33, When<EndProcedure, Outcome::kPassThrough>, {}, Needs::kEndpWord},
+    // RET, RETC, RETS alone; passed through
+    {StepId::kReturnLabels34, When<WriteReturnLabel, Outcome::kPassThrough>, "R"},
+    {StepId::kRewritesC35, RewritesC, {}, Needs::kRewritesC},  // rewrite passes C
+    {StepId::kCase36, nullptr},                                // "CASE ": BeginCase; done
+    // "DS=": done
+    {StepId::kSegmentAssignment37, When<TranslateSegmentAssignment, Outcome::kDone>, "CDEFGS",
+     Needs::kEquals},
+    {StepId::kSetout38, When<TranslateSetout, Outcome::kDone>, "S"},  // "SETOUT ": done
+    {StepId::kBang39, Bang, "!"},  // "!": becomes "Call "; goes on
+    {StepId::kCall40, Call, "C"},  // "CALL ": procedure used; goes on
+    // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
+    {StepId::kDotStatements41, When<TranslateDotStatement, Outcome::kDone>, "."},
+    {StepId::kFile42, nullptr},          // "FILE": FileStatement; done or goes on
+    {StepId::kWrite43, nullptr},         // WRITE, WRITELN: text output; done
+    {StepId::kUntil44, UntilStep, "U"},  // UNTIL: Until; done
+    // PUSH, POP lists; done
+    {StepId::kPushPop45, When<TranslatePushPop, Outcome::kDone>, "P"},
+    {StepId::kMacroCall46, nullptr},  // macro name: ExpandMacro; done
+    // LDD, SDD, RMOV, ...; done
+    {StepId::kDoubleMoves47, When<TranslateDoubleMove, Outcome::kDone>, "LSR"},
+    {StepId::kKeywords48, Keywords},               // measures the first word; keyword table; done
+    {StepId::kRepCount49, CountedRep, "R"},        // "REP*": rewritten, back to step 25
+    {StepId::kStringLists50, StringLists, "ORS"},  // "REP STOS", "STOS", "OUTB", "OUTW"; done
+    // built-in statements, ENDIF, NEXT, ENDWHILE, ENDWITH; done (INT 3, INTCALL go on)
+    {StepId::kBuiltins51, Builtins, "ABCDEGIMNRUW"},
     {StepId::kDeclarations52, nullptr},  // VAR, CONST, BYTE, WORD, DWORD; done
-    {StepId::kPrefixOperators53,
-     When<TranslatePrefixOperator, Outcome::kDone>},  // "--", "=>", ">>", "<<", "++"; done
-    {StepId::kOperators54,
-     When<TranslateOperatorStatement, Outcome::kDone>},  // ":=", "+=", "->", ...; done
-    {StepId::kOneOperand55, OneOperand},  // no comma: one-operand completions; goes on
+    // "--", "=>", ">>", "<<", "++"; done
+    {StepId::kPrefixOperators53, When<TranslatePrefixOperator, Outcome::kDone>, "+-<=>"},
+    // ":=", "+=", "->", ...; done
+    {StepId::kOperators54, When<TranslateOperatorStatement, Outcome::kDone>, {}, Needs::kOperator},
+    // XOR, ADD, SUB, OR, TEST and shifts without a second operand; goes on
+    {StepId::kOneOperand55, OneOperand, "AORSTX"},
     {StepId::kFpuExpression56, nullptr},  // "FPU=": CompileFpuExpression; done
     {StepId::kFpuConstant57, nullptr},    // "F": FpuConstantOperand; passed through or goes on
     {StepId::kDataInclude58, nullptr},    // INCLUDEDx, CODEINCLUDEDx; done
-    {StepId::kEqu59, EquConstant},
+    {StepId::kEqu59, EquConstant, {}, Needs::kEquForm},
     {StepId::kPassThrough60, Unclaimed},
 };
 
@@ -424,19 +448,35 @@ constexpr size_t CountHandlers() {
 }
 
 // kSteps without the steps that have no handler, so that the statement loop
-// visits only steps that can act.
+// visits only steps that can act, and for each statement only those whose
+// first character and needs it meets.
 struct ActiveSteps {
   std::array<StepHandler, CountHandlers()> handlers{};
   // For each step, the first active one at or after it.
   std::array<uint8_t, Index(StepId::kCount) + 1> first_from{};
+  // The active steps (as bits) that a first character allows.
+  std::array<uint64_t, 256> by_first{};
+  // The active steps (as bits) with each kind of needs.
+  std::array<uint64_t, static_cast<size_t>(Needs::kCount)> by_needs{};
 };
+static_assert(CountHandlers() <= 64, "the active steps must fit in a 64-bit set");
 
 constexpr ActiveSteps MakeActiveSteps() {
   ActiveSteps active;
   size_t n = CountHandlers();
   active.first_from[Index(StepId::kCount)] = static_cast<uint8_t>(n);
   for (size_t i = std::size(kSteps); i-- > 0;) {
-    if (kSteps[i].handler != nullptr) active.handlers[--n] = kSteps[i].handler;
+    const Step& step = kSteps[i];
+    if (step.handler != nullptr) {
+      active.handlers[--n] = step.handler;
+      const uint64_t bit = uint64_t{1} << n;
+      for (size_t c = 0; c < 256; ++c) {
+        if (step.first.empty() || step.first.find(static_cast<char>(c)) != std::string_view::npos) {
+          active.by_first[c] |= bit;
+        }
+      }
+      active.by_needs[static_cast<size_t>(step.needs)] |= bit;
+    }
     active.first_from[i] = static_cast<uint8_t>(n);
   }
   return active;
@@ -444,9 +484,40 @@ constexpr ActiveSteps MakeActiveSteps() {
 
 constexpr ActiveSteps kActive = MakeActiveSteps();
 
+// The active steps that may act on the statement as it stands.
+uint64_t CandidateSteps(const Session& s) {
+  const StatementBlock& b = s.statement.block;
+  if (!s.statement.screen_steps) return ~uint64_t{0};
+  const TextSummary& summary = b.summary;
+  const auto with = [&](Needs needs, bool met) {
+    return met ? kActive.by_needs[static_cast<size_t>(needs)] : 0;
+  };
+  const uint64_t met =
+      kActive.by_needs[static_cast<size_t>(Needs::kNothing)] |
+      with(Needs::kColon, summary.Has(':')) | with(Needs::kEquals, summary.Has('=')) |
+      with(Needs::kProcWord, summary.HasAll("PROC")) |
+      with(Needs::kEndpWord, summary.HasAll("ENDP")) |
+      with(Needs::kRewritesB, PassesBMayRewrite(summary, b.statement_length)) |
+      with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
+      with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
+      with(Needs::kEquForm, summary.Has('=') || summary.HasAll("EQU"));
+  return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & met;
+}
+
 Outcome RunSteps(Session& s, StepId from, StepContext& context) {
+  const StatementBlock& b = s.statement.block;
+  uint32_t revision = b.revision;
+  uint64_t candidates = CandidateSteps(s);
   size_t index = kActive.first_from[Index(from)];
   while (index < kActive.handlers.size()) {
+    // A step that changed the statement changes what may act on it.
+    if (b.revision != revision) {
+      revision = b.revision;
+      candidates = CandidateSteps(s);
+    }
+    const uint64_t pending = candidates & (~uint64_t{0} << index);
+    if (pending == 0) break;
+    index = static_cast<size_t>(std::countr_zero(pending));
     const Outcome outcome = kActive.handlers[index++](s, context);
     if (outcome == Outcome::kGoOn) continue;
     if (outcome == Outcome::kJump) {
@@ -473,8 +544,7 @@ Outcome TranslateStatement(Session& s, StepContext& context) {
     return Outcome::kRestart;
   }
   // Step 5: rewrite A (option /MASM).
-  if (s.options.masm_mode &&
-      RewriteSegmentOverrides(s, RewriteTargetOf(b)) == RewriteResult::kDropped) {
+  if (s.options.masm_mode && RewriteSegmentOverrides(s, b) == RewriteResult::kDropped) {
     return Outcome::kDone;
   }
   RefreshUpper(b);
@@ -563,8 +633,8 @@ bool RewriteStatement(Session& s, size_t pos, size_t count, std::string_view tex
 }
 
 void CheckTerminated(Session& s, std::string_view text, int number) {
-  if (text.size() < kCheckpointLimit) return;
-  if (std::memchr(text.data(), '\0', kCheckpointLimit) == nullptr) {
+  if (text.size() < kCheckpointLength) return;
+  if (std::memchr(text.data(), '\0', kCheckpointLength) == nullptr) {
     s.reporter.ReportCheckpoint(number);
   }
 }

@@ -33,7 +33,9 @@ bool RenormaliseStatement(Session& s, std::string_view text);
 bool RewriteStatement(Session& s, size_t pos, size_t count, std::string_view text);
 
 // Reports the internal error "ASCIIZ checkpoint #n failed!!!" when the text
-// (ending at its first NUL or at the end of the view) is 512 bytes or longer.
+// (ending at its first NUL or at the end of the view) is kCheckpointLength
+// bytes or longer.
+inline constexpr size_t kCheckpointLength = 512;
 void CheckTerminated(Session& s, std::string_view text, int number);
 
 }  // namespace qndx::translate

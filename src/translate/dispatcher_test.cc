@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -199,6 +200,168 @@ TEST(TranslateLine, MeasuresTheFirstWord) {
   TranslateLine(h.s, "CLD");
   EXPECT_EQ(h.block().first_word_length, 3u);
   EXPECT_TRUE(h.block().first_word_alone);
+}
+
+// Skipping the steps that a statement's first character or summary rules
+// out must not change any translation: one statement of every form, in
+// upper and lower case, translated with and without the screening.
+TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
+  static constexpr std::string_view kLines[] = {
+      "@@: Inc CX",
+      "@: Nop",
+      "@A: Nop",
+      "@1: Nop",
+      "Jmp @B",
+      "Jmp @F",
+      "ES: Mov AX,[DI]",
+      "ES:[DI] := 1",
+      "Lbl: Mov AX,1",
+      "Name:: Nop",
+      "Other:. Nop",
+      "REP(3) Nop",
+      "WITH Obj",
+      "ENDWITH",
+      "WITH Obj DO Nop",
+      "PUSH(AX,BX) Nop",
+      "IF AX = 1 THENCMD Nop",
+      "IF AX = 1 THEN Lbl",
+      "WHILE AX < 3 DO Inc AX",
+      "REPEAT",
+      "UNTIL AX > 5",
+      "IF AX = 1",
+      "ELSE",
+      "ENDIF",
+      "IFS AX < 0",
+      "ENDIF",
+      "LOOP",
+      "LOOPF(CX)",
+      "FOR CX=1 TO 5",
+      "NEXT",
+      "FOR DI=0 TO 10 STEP 2",
+      "NEXT",
+      "WHILE [SI] <> 0",
+      "ENDWHILE",
+      "Mov AX,1 // Mov BX,2",
+      "Mov X->VAR Y",
+      "~=Mov AX,",
+      "~ 5",
+      "Mov ^X,1",
+      "Foo PROC",
+      "Mov AX,RET",
+      "Foo ENDP",
+      "USES LIB1,LIB2",
+      "RET",
+      "RETC",
+      "RETS",
+      "Mov AX,OFS X",
+      "Mov AX,X OFFSET",
+      "Jmp SH Lbl",
+      "WPT[BX] := 1",
+      "BPT X := 2",
+      "DS=AX",
+      "ES = 0B800h",
+      "SETOUT X=1",
+      "!Proc",
+      "CALL Proc",
+      ".ALIGN 4",
+      ".ALIGN=16",
+      ".COMPPROC X",
+      ".DEFPROC Y",
+      "PUSH AX,BX",
+      "POP",
+      "PUSH",
+      "POP AX",
+      "LDD X",
+      "SDD Y",
+      "RMOV AX,BX",
+      "RMOV(BX) X,Y",
+      "SMOV X,Y",
+      "WHEREXY",
+      "WAITKEY",
+      "READKEY",
+      "EGERBE",
+      "INITMOUSE",
+      "GETMOUSE",
+      "OUTAL",
+      "REP*5 MovSB",
+      "REP32*2 MovSD",
+      "REP*CX",
+      "REP STOSB 0",
+      "STOSW 1,2",
+      "OUTB 1,2",
+      "OUTW 3",
+      "WRITECHR 'a'",
+      "WRITELN",
+      "DOS 9",
+      "DOS 4C00h",
+      "MOUSE 1",
+      "MKDIR",
+      "GOTOXY 1,2",
+      "DECODE AL",
+      "UPCASE AL",
+      "INTCALL X",
+      "EXIT 1",
+      "DOSEXIT",
+      "BIOS 3",
+      "ALDIV 10",
+      "WRITESTR Msg",
+      "GETKEY0",
+      "--AX",
+      "++BX",
+      "=>Lbl",
+      ">>AX",
+      "<<AX,2",
+      "AX := 5",
+      "AX *= 3",
+      "AX += 1",
+      "AX -= 1",
+      "AX &= 1",
+      "AX |= 1",
+      "AX >> 1",
+      "AX << 1",
+      "AX ?= 1",
+      "AX >0> 1",
+      "AX <C< 1",
+      "AX <> BX",
+      "AX -> Msg",
+      "X -> Msg",
+      "Mov AX,->",
+      "XOR AX",
+      "ADD BX",
+      "TEST CX",
+      "SHL AX",
+      "RCR DX",
+      "X EQU 5",
+      "Y = 3",
+      "Z=1",
+      "'quoted' Mov",
+      "INT 3",
+      "ENDIF",
+      "« Nop",
+      "Mov AX,«",
+      "",
+      ";",
+      "Mov AL,'a:b=c'",
+      "Cmp AL,'<'",
+  };
+  const auto translate_all = [](bool screen, bool lower) {
+    Harness h;
+    h.s.statement.screen_steps = screen;
+    for (std::string_view line : kLines) {
+      std::string text(line);
+      if (lower) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      TranslateLine(h.s, text);
+    }
+    return h.Output() + "|" + h.host.console() + "|" + std::to_string(h.s.reporter.error_count()) +
+           "|" + std::to_string(h.s.reporter.warning_count());
+  };
+  for (const bool lower : {false, true}) {
+    const std::string screened = translate_all(true, lower);
+    EXPECT_EQ(screened, translate_all(false, lower)) << (lower ? "lower case" : "upper case");
+    EXPECT_GT(screened.size(), 1000u);
+  }
 }
 
 TEST(TranslateLine, OverLongTextFailsTheCheckpointsAndIsCut) {

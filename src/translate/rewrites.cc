@@ -14,6 +14,7 @@
 #include "source/output_stack.h"
 #include "translate/dispatcher.h"
 #include "translate/statement_state.h"
+#include "translate/statement_text.h"
 
 namespace qndx::translate {
 
@@ -22,14 +23,16 @@ namespace {
 using control::GeneratedName;
 using control::RewriteBuffer;
 
-std::span<char> Buffer(RewriteTarget t) { return {t.text, kStatementCapacity}; }
+// The statement buffer as a rewrite buffer that starts from the block's
+// length and summary.
+RewriteBuffer BufferOf(Session& s, StatementBlock& t) {
+  return RewriteBuffer(s, {t.statement, kStatementCapacity}, t.statement_length, t.summary);
+}
 
 // Normalises the rewritten statement and refreshes its twin and length.
 void Renormalise(RewriteTarget t, RewriteBuffer& b) {
-  const size_t length = b.Normalise();
-  UpperCopyKeepQuotes({t.text, length}, t.upper);
-  t.upper[length + 1] = '\0';
-  *t.length = static_cast<uint16_t>(length);
+  t.statement_length = static_cast<uint16_t>(b.Normalise());
+  RefreshUpper(t);
 }
 
 // Writes "label DB " and data as a line of TEXT.IND.
@@ -128,7 +131,7 @@ bool DefinesTildeText(const Session& s, std::string_view statement) {
 }  // namespace
 
 RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t) {
-  RewriteBuffer b(s, Buffer(t));
+  RewriteBuffer b = BufferOf(s, t);
   bool quoted = false;
   std::string_view text = b.text();
   for (size_t i = 0; i < text.size() && i < control::kMaxTextLength; ++i) {
@@ -146,13 +149,13 @@ RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t) {
     text = b.text();
     i += replacement.size() - 2;  // the loop steps onto the moved "["
   }
-  *t.length = static_cast<uint16_t>(text.size());
-  UpperCopyKeepQuotes(text, t.upper);
+  t.statement_length = static_cast<uint16_t>(text.size());
+  RefreshUpper(t);
   return RewriteResult::kContinue;
 }
 
 RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
-  RewriteBuffer b(s, Buffer(t));
+  RewriteBuffer b = BufferOf(s, t);
   const auto after = [&](bool changed) {
     if (changed) Renormalise(t, b);
     return !b.refused();
@@ -165,13 +168,13 @@ RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
   }
   if (!after(control::ReplaceTildes(b))) return RewriteResult::kDropped;
   if (!after(control::QualifyPackageReferences(b))) return RewriteResult::kDropped;
-  CheckTerminated(s, {t.text, kStatementCapacity}, 3);
+  CheckTerminated(s, {t.statement, kStatementCapacity}, 3);
   if (!after(control::ReplaceLineLabelMarks(b))) return RewriteResult::kDropped;
   return RewriteResult::kContinue;
 }
 
 RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
-  RewriteBuffer b(s, Buffer(t));
+  RewriteBuffer b = BufferOf(s, t);
   const auto after = [&](bool changed) {
     if (changed) Renormalise(t, b);
     return !b.refused();
@@ -187,7 +190,7 @@ RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
     Renormalise(t, b);
     const RewriteResult again = RewritePassesB(s, t);
     if (again != RewriteResult::kContinue) return again;
-    b.Resync();
+    b.Resync(t.statement_length, t.summary);
   }
   if (!after(control::ReplaceWholeWord(b, "OFS", "OFFSET"))) return RewriteResult::kDropped;
   if (!after(TrailingOffset(s, b))) return RewriteResult::kDropped;
@@ -202,6 +205,20 @@ RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
     return RewriteResult::kDropped;
   }
   return RewriteResult::kContinue;
+}
+
+bool PassesBMayRewrite(const TextSummary& summary, size_t length) {
+  // "^", "~" (also "~="), "«", and the checkpoint, which looks at statements
+  // of 512 characters or more. Package names are not qualified yet.
+  return summary.Has('^') || summary.Has('~') || summary.Has(control::kLineLabelMark) ||
+         length >= kCheckpointLength;
+}
+
+bool PassesCMayRewrite(const TextSummary& summary) {
+  // OFSSTR/STROFS, "->", size prefixes, OFS, OFFSET, RET, SH, "@", ENDIF.
+  return summary.HasAll("OFSTR") || summary.HasAll("->") || summary.HasAll("PT") ||
+         summary.HasAll("OFS") || summary.HasAll("OFFSET") || summary.HasAll("RET") ||
+         summary.HasAll("SH") || summary.Has('@') || summary.HasAll("ENDIF");
 }
 
 }  // namespace qndx::translate

@@ -6,20 +6,19 @@
 
 #include <cstdint>
 
+#include "common/text.h"
+#include "translate/statement_state.h"
+
 namespace qndx {
 struct Session;
 }
 
 namespace qndx::translate {
 
-// The statement being rewritten: a NUL-terminated buffer and its upper-case
-// twin, kStatementCapacity bytes each, and the statement's length. Every
-// rewrite renormalises the statement and keeps twin and length in step.
-struct RewriteTarget {
-  char* text;
-  char* upper;
-  uint16_t* length;
-};
+// The rewrites work on the statement buffer of a statement block. Every
+// rewrite renormalises the statement and keeps its twin, length and
+// summary in step.
+using RewriteTarget = StatementBlock&;
 
 enum class RewriteResult {
   kContinue,  // go on with the next step
@@ -40,5 +39,10 @@ RewriteResult RewritePassesB(Session& s, RewriteTarget t);
 // sequence starts again with passes B), OFS, trailing OFFSET, RET/RETC/RETS
 // references, SH, "@" references, ENDIF references.
 RewriteResult RewritePassesC(Session& s, RewriteTarget t);
+
+// Whether passes B or C could change a statement with this summary and
+// length; false means the pass leaves it as it is.
+bool PassesBMayRewrite(const TextSummary& summary, size_t length);
+bool PassesCMayRewrite(const TextSummary& summary);
 
 }  // namespace qndx::translate

@@ -8,6 +8,7 @@
 #include "control/test_session.h"
 #include "translate/dispatcher.h"
 #include "translate/statement_state.h"
+#include "translate/statement_text.h"
 
 namespace qndx::translate {
 namespace {
@@ -15,22 +16,21 @@ namespace {
 class RewritesTest : public ::testing::Test, public control::TestSession {
  protected:
   RewriteTarget Load(std::string_view statement) {
-    CopyText(statement, text_, sizeof(text_));
-    length_ = static_cast<uint16_t>(NormaliseBlanks(text_));
-    UpperCopyKeepQuotes({text_, length_}, upper_);
-    return {text_, upper_, &length_};
+    NormaliseIntoStatement(block_, statement);
+    RefreshUpper(block_);
+    return block_;
   }
-  std::string Text() const { return {text_, length_}; }
+  std::string Text() const { return std::string(block_.Statement()); }
 
   // Passes B and C as the dispatcher runs them; "<finished>" or "<dropped>"
   // when the statement ends there.
   std::string Rewrite(std::string_view statement) {
-    const RewriteTarget t = Load(statement);
+    RewriteTarget t = Load(statement);
     RewriteResult r = RewritePassesB(s, t);
     if (r == RewriteResult::kContinue) r = RewritePassesC(s, t);
     if (r == RewriteResult::kFinished) return "<finished>";
     if (r == RewriteResult::kDropped) return "<dropped>";
-    EXPECT_EQ(std::string(upper_, length_), UpperOf(Text()));
+    EXPECT_EQ(std::string(block_.Upper()), UpperOf(Text()));
     return Text();
   }
   static std::string UpperOf(const std::string& text) {
@@ -39,9 +39,7 @@ class RewritesTest : public ::testing::Test, public control::TestSession {
     return upper;
   }
 
-  char text_[kStatementCapacity];
-  char upper_[kStatementCapacity];
-  uint16_t length_ = 0;
+  StatementBlock block_{};
 };
 
 TEST_F(RewritesTest, PassesBAndC) {
@@ -163,10 +161,10 @@ TEST_F(RewritesTest, MasmSegmentOverrides) {
       {"Db '[ES:DI]'", "Db '[ES:DI]'"},
   };
   for (const Case& c : cases) {
-    const RewriteTarget t = Load(c.in);
+    RewriteTarget t = Load(c.in);
     EXPECT_EQ(RewriteSegmentOverrides(s, t), RewriteResult::kContinue);
     EXPECT_EQ(Text(), c.out) << c.in;
-    EXPECT_EQ(std::string(upper_, length_), UpperOf(c.out));
+    EXPECT_EQ(std::string(block_.Upper()), UpperOf(c.out));
   }
 }
 

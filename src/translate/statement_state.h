@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "common/text.h"
+
 namespace qndx::translate {
 
 inline constexpr size_t kStatementCapacity = 516;
@@ -36,6 +38,10 @@ struct StatementBlock {
   // follows it.
   uint16_t first_word_length;
   bool first_word_alone;
+  // What the statement holds outside quotes, and a number that changes
+  // whenever the statement does; both kept by RefreshUpper.
+  TextSummary summary;
+  uint32_t revision;
 
   std::string_view Statement() const { return {statement, statement_length}; }
   std::string_view Upper() const { return {upper, statement_length}; }
@@ -46,6 +52,10 @@ struct StatementState {
   StatementBlock block{};
   // Lines written after the current statement (post-increment results).
   std::string post_statement;
+  // Whether the dispatcher skips the steps that cannot act on a statement
+  // (its first character or summary rules them out). Off, every step is
+  // tried: the same translation, slower; tests compare the two.
+  bool screen_steps = true;
 };
 
 }  // namespace qndx::translate

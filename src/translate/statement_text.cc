@@ -77,8 +77,9 @@ bool NormaliseIntoStatement(StatementBlock& b, std::string_view text) {
 }
 
 void RefreshUpper(StatementBlock& b) {
-  UpperCopyKeepQuotes(b.Statement(), b.upper);
+  b.summary = UpperCopyWithSummary(b.Statement(), b.upper);
   b.upper[b.statement_length + 1] = '\0';
+  ++b.revision;
 }
 
 void RecordSlashPosition(StatementBlock& b) {

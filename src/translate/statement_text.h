@@ -22,7 +22,8 @@ std::string_view RestOfLine(const StatementBlock& b);
 // not refreshed.
 bool NormaliseIntoStatement(StatementBlock& b, std::string_view text);
 
-// Makes the upper-case twin of the statement buffer.
+// Makes the upper-case twin and the summary of the statement buffer; to
+// be called after every change of the statement.
 void RefreshUpper(StatementBlock& b);
 
 // Records the position of the first "//" outside quotes in the twin.
