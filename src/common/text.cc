@@ -114,6 +114,18 @@ void UpperCopyKeepQuotes(std::string_view text, char* out) {
 
 TextSummary UpperCopyWithSummary(std::string_view text, char* out) {
   uint64_t seen = 0;
+  if (text.find('\'') == std::string_view::npos) {
+    // Most statements hold no quote: every character counts.
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      seen |= TextSummary::BitOf(c);
+      out[i] = ToUpper(c);
+    }
+    out[text.size()] = '\0';
+    TextSummary summary;
+    summary.seen_ = seen;
+    return summary;
+  }
   bool in_quotes = false;
   for (char c : text) {
     if (c == '\'') in_quotes = !in_quotes;

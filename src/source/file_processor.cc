@@ -186,10 +186,11 @@ void KeepTail(char* line, size_t offset) {
 
 // Splits the line at the braces of indirect output and translates the pieces;
 // brace: the line may hold a brace.
-void BracesAndStatements(Session& s, size_t normalised_length, bool brace) {
+// normalised: the line is still as NormaliseBlanks left it.
+void BracesAndStatements(Session& s, size_t normalised_length, bool brace, bool normalised) {
   char* line = s.file.line_text;
   if (!brace) {
-    translate::TranslateLine(s, std::string_view(line, normalised_length));
+    translate::TranslateLine(s, std::string_view(line, normalised_length), normalised);
     return;
   }
   for (bool first = true;; first = false) {
@@ -398,10 +399,12 @@ LineResult ProcessLine(Session& s) {
     EmptyLineRule(s, true);
     return LineResult::kNext;
   }
+  bool normalised = true;
   if (control::SkipModeActive(s)) {
     if (!control::SkipFilterLine(s, line)) return LineResult::kNext;
     marks = ScanLine(line);
     length = marks.length;
+    normalised = false;
   }
   // The upper-case copy is read only by the directives, which all begin with
   // "." or "I", and by the recording of a macro body; other lines leave it
@@ -439,7 +442,7 @@ LineResult ProcessLine(Session& s) {
   }
   if (HasUsageMark({line, length}, marks.usage_mark)) WriteUsageMarkLabel(s);
   if (IncludeDirectives(s)) return LineResult::kNext;
-  BracesAndStatements(s, length, marks.brace);
+  BracesAndStatements(s, length, marks.brace, normalised);
   return LineResult::kNext;
 }
 

@@ -533,7 +533,7 @@ Outcome RunSteps(Session& s, StepId from, StepContext& context) {
 Outcome TranslateStatement(Session& s, StepContext& context) {
   StatementBlock& b = s.statement.block;
   CheckTerminated(s, {b.line + b.statement_start, kStatementCapacity - b.statement_start}, 2);
-  NormaliseIntoStatement(b, RestOfLine(b));
+  LoadStatement(b);
   b.next_statement = kNoNextStatement;
   // Step 4: a branch decided at compile time is being skipped. A text that
   // follows the ELSE or ENDIF ending it is translated as the line.
@@ -566,10 +566,10 @@ void PassThrough(Session& s) {
 
 }  // namespace
 
-void TranslateLine(Session& s, std::string_view line) {
+void TranslateLine(Session& s, std::string_view line, bool normalised) {
   StatementBlock& b = s.statement.block;
   CheckTerminated(s, line, 1);
-  LoadLine(b, line);
+  LoadLine(b, line, normalised);
   if (s.options.trace_lines) {
     s.reporter.ReportText(" * ");
     s.host.ConsoleWrite(RestOfLine(b));

@@ -12,8 +12,9 @@ struct Session;
 
 namespace qndx::translate {
 
-// Translates one line with all its statements.
-void TranslateLine(Session& s, std::string_view line);
+// Translates one line with all its statements. normalised: the line's
+// blanks are normalised already.
+void TranslateLine(Session& s, std::string_view line, bool normalised = false);
 
 // Translates text as a line of its own, with the dispatcher's statement
 // block saved on the virtual stack around it. The text may lie inside that

@@ -38,6 +38,9 @@ struct StatementBlock {
   // follows it.
   uint16_t first_word_length;
   bool first_word_alone;
+  // The line copy from the statement start on is normalised already, but
+  // for one blank in front (the rest of a normalised line behind a "//").
+  bool line_normalised;
   // What the statement holds outside quotes, and a number that changes
   // whenever the statement does; both kept by RefreshUpper.
   TextSummary summary;

@@ -54,10 +54,12 @@ bool CutStatement(StatementBlock& b) {
 
 }  // namespace
 
-void LoadLine(StatementBlock& b, std::string_view line) {
+void LoadLine(StatementBlock& b, std::string_view line, bool normalised) {
   CopyText(line, b.line, kLineCopyLimit + 1);
   b.statement_start = 0;
   b.next_statement = kNoNextStatement;
+  // A cut line may end in a blank.
+  b.line_normalised = normalised && line.size() <= kLineCopyLimit;
 }
 
 std::string_view RestOfLine(const StatementBlock& b) {
@@ -74,6 +76,28 @@ bool NormaliseIntoStatement(StatementBlock& b, std::string_view text) {
   b.statement[n + 1] = '\0';
   b.statement_length = static_cast<uint16_t>(n);
   return fits;
+}
+
+void LoadStatement(StatementBlock& b) {
+  std::string_view text = RestOfLine(b);
+  if (!b.line_normalised || text.size() > kStatementMaxLength) {
+    const bool fits = NormaliseIntoStatement(b, text);
+    // The rest of the line may take the normalised text's place when the
+    // splitting finds the same in both: it looks for "//" and "->VAR ",
+    // which normalising leaves alone unless a tab or a blank follows "->".
+    // Later statements of the line then need no normalising.
+    const auto has = [text](const char* what) { return text.find(what) != std::string_view::npos; };
+    if (fits && !has("\t") && !has("->")) {
+      std::memcpy(b.line + b.statement_start, b.statement, b.statement_length + 1u);
+      b.line_normalised = true;
+    }
+    return;
+  }
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  std::memmove(b.statement, text.data(), text.size());
+  b.statement[text.size()] = '\0';
+  b.statement[text.size() + 1] = '\0';
+  b.statement_length = static_cast<uint16_t>(text.size());
 }
 
 void RefreshUpper(StatementBlock& b) {
@@ -104,6 +128,7 @@ void ContinueWithRest(StatementBlock& b, size_t rest) {
   CopyText(text, b.line, kStatementMaxLength + 1);
   b.statement_start = 0;
   b.next_statement = kNoNextStatement;
+  b.line_normalised = false;
 }
 
 SplitResult SplitStatement(StatementBlock& b, diag::Reporter& reporter) {

@@ -11,8 +11,8 @@
 namespace qndx::translate {
 
 // Copies the line (cut to 512 characters) into the line copy; the statement
-// starts at its beginning.
-void LoadLine(StatementBlock& b, std::string_view line);
+// starts at its beginning. normalised: the line's blanks are normalised.
+void LoadLine(StatementBlock& b, std::string_view line, bool normalised = false);
 
 // The line copy from the statement start up to its terminator.
 std::string_view RestOfLine(const StatementBlock& b);
@@ -21,6 +21,10 @@ std::string_view RestOfLine(const StatementBlock& b);
 // itself). Returns false when the text had to be cut to fit. The twin is
 // not refreshed.
 bool NormaliseIntoStatement(StatementBlock& b, std::string_view text);
+
+// Makes the statement buffer from the rest of the line, which is normalised
+// already when the block says so.
+void LoadStatement(StatementBlock& b);
 
 // Makes the upper-case twin and the summary of the statement buffer; to
 // be called after every change of the statement.
