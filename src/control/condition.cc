@@ -157,7 +157,8 @@ R NestedCompound(Session& s, std::string_view text, std::string_view target, boo
   return Compound(s, text, target, is_signed, negate, report_parens);
 }
 
-R Simple(Session& s, std::string_view input, std::string_view target, bool is_signed, bool negate);
+R Simple(Session& s, std::string_view text, std::string_view upper, std::string_view target,
+         bool is_signed, bool negate);
 
 // ---------------------------------------------------------------------------
 // Comparisons
@@ -406,11 +407,11 @@ R OperandTest(Session& s, std::string_view text, std::string_view target, bool i
   return CompileCompareJump(s, value.text(), "0", flags, true, target);
 }
 
-R Simple(Session& s, std::string_view input, std::string_view target, bool is_signed, bool negate) {
+// A simple condition; text is normalised and upper its upper-case twin.
+R Simple(Session& s, std::string_view text, std::string_view upper, std::string_view target,
+         bool is_signed, bool negate) {
   TextBuffer text_buffer;
   TextBuffer upper_buffer;
-  std::string_view text = LoadNormalised(text_buffer, input);
-  std::string_view upper = UpperOf(upper_buffer, text);
   while (upper.starts_with("NOT ")) {
     negate = !negate;
     text = LoadNormalised(text_buffer, text.substr(4));
@@ -540,7 +541,7 @@ R Compound(Session& s, std::string_view input, std::string_view target, bool is_
         text = text.substr(1, inner_end - 1);
         continue;
       }
-      tally.Add(Simple(s, text, target, is_signed, negate));
+      tally.Add(Simple(s, text, upper, target, is_signed, negate));
       break;
     }
 
@@ -551,8 +552,10 @@ R Compound(Session& s, std::string_view input, std::string_view target, bool is_
     const bool complex_left =
         (c.open != npos && c.open < split) || (is_or && c.and_pos != npos && c.and_pos < split);
     const auto compile_left = [&](std::string_view to, bool negated) {
+      // The left part of a normalised text is normalised (it ends in front
+      // of a blank outside quotes).
       return complex_left ? NestedCompound(s, left, to, is_signed, negated, false)
-                          : Simple(s, left, to, is_signed, negated);
+                          : Simple(s, left, upper.substr(0, left.size()), to, is_signed, negated);
     };
     if (is_or != negate) {
       // Either part jumps to the target.

@@ -108,7 +108,9 @@ void EndIf(Session& s) {
 StructureStep TranslateIfThenStatement(Session& s) {
   const translate::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
-  if (!StartsWithIfKeyword(upper)) return {};
+  if (!StartsWithIfKeyword(upper) || !(b.summary.HasAll("DO") || b.summary.HasAll("THENCMD"))) {
+    return {};
+  }
   const std::string_view head = upper.substr(0, b.slash_position);
   const size_t thencmd = FindWordOutsideQuotes(head, "THENCMD");
   const size_t do_word = FindWordOutsideQuotes(head, "DO");
@@ -137,7 +139,7 @@ StructureStep TranslateIf(Session& s) {
   const translate::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithIfKeyword(upper)) return {};
-  const size_t then = FindTextOutsideQuotes(upper, "THEN");
+  const size_t then = b.summary.HasAll("THEN") ? FindTextOutsideQuotes(upper, "THEN") : npos;
   if (then == npos) {
     BeginIf(s, upper.substr(2));
   } else if (then + 4 == upper.size()) {

@@ -484,7 +484,7 @@ void LoopStatement(Session& s, std::string_view text_in) {
 StructureStep TranslateWhileStatement(Session& s) {
   const translate::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
-  if (!StartsWithWhileKeyword(upper)) return {};
+  if (!StartsWithWhileKeyword(upper) || !b.summary.HasAll("DO")) return {};  // and DOCMD
   // As for IF, the word must stand in front of the first "//": a DO behind
   // it belongs to a later statement.
   const std::string_view head = upper.substr(0, b.slash_position);
