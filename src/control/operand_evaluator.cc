@@ -97,6 +97,7 @@ std::optional<OperandValue> PrefixOrSuffix(Session& s, std::span<char> text,
 }
 
 std::optional<OperandValue> FunctionCall(Session& s, std::string_view t, std::string_view context) {
+  if (s.operands.functable.fill_level() == 0) return std::nullopt;
   std::array<char, kTextCapacity> upper;
   std::string_view key = t;
   if (s.labels.case_folding()) {
