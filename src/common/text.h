@@ -61,10 +61,13 @@ class TextSummary {
 
   bool Has(char c) const { return (BitOf(c) & ~seen_) == 0; }
   // Every character of chars occurs outside quotes (as far as recorded).
-  bool HasAll(std::string_view chars) const {
-    uint64_t wanted = 0;
-    for (char c : chars) wanted |= BitOf(c);
-    return (wanted & ~seen_) == 0;
+  bool HasAll(std::string_view chars) const { return HasAllOf(MaskOf(chars)); }
+  bool HasAllOf(uint64_t mask) const { return (mask & ~seen_) == 0; }
+  // The bits of chars, for HasAllOf (computed at compile time where used so).
+  static constexpr uint64_t MaskOf(std::string_view chars) {
+    uint64_t mask = 0;
+    for (char c : chars) mask |= kTextSummaryBits[static_cast<unsigned char>(c)];
+    return mask;
   }
 
  private:

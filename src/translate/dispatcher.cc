@@ -495,12 +495,12 @@ uint64_t CandidateSteps(const Session& s) {
   const uint64_t met =
       kActive.by_needs[static_cast<size_t>(Needs::kNothing)] |
       with(Needs::kColon, summary.Has(':')) | with(Needs::kEquals, summary.Has('=')) |
-      with(Needs::kProcWord, summary.HasAll("PROC")) |
-      with(Needs::kEndpWord, summary.HasAll("ENDP")) |
+      with(Needs::kProcWord, summary.HasAllOf(TextSummary::MaskOf("PROC"))) |
+      with(Needs::kEndpWord, summary.HasAllOf(TextSummary::MaskOf("ENDP"))) |
       with(Needs::kRewritesB, PassesBMayRewrite(summary, b.statement_length)) |
       with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
       with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
-      with(Needs::kEquForm, summary.Has('=') || summary.HasAll("EQU"));
+      with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(TextSummary::MaskOf("EQU")));
   return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & met;
 }
 

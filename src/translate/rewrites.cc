@@ -216,9 +216,17 @@ bool PassesBMayRewrite(const TextSummary& summary, size_t length) {
 
 bool PassesCMayRewrite(const TextSummary& summary) {
   // OFSSTR/STROFS, "->", size prefixes, OFS, OFFSET, RET, SH, "@", ENDIF.
-  return summary.HasAll("OFSTR") || summary.HasAll("->") || summary.HasAll("PT") ||
-         summary.HasAll("OFS") || summary.HasAll("OFFSET") || summary.HasAll("RET") ||
-         summary.HasAll("SH") || summary.Has('@') || summary.HasAll("ENDIF");
+  static constexpr std::string_view kWords[] = {"OFSTR", "->", "PT", "OFS",  "OFFSET",
+                                                "RET",   "SH", "@",  "ENDIF"};
+  static constexpr std::array<uint64_t, std::size(kWords)> kMasks = [] {
+    std::array<uint64_t, std::size(kWords)> masks{};
+    for (size_t i = 0; i < std::size(kWords); ++i) masks[i] = TextSummary::MaskOf(kWords[i]);
+    return masks;
+  }();
+  for (const uint64_t mask : kMasks) {
+    if (summary.HasAllOf(mask)) return true;
+  }
+  return false;
 }
 
 }  // namespace qndx::translate

@@ -133,9 +133,9 @@ void ContinueWithRest(StatementBlock& b, size_t rest) {
 
 SplitResult SplitStatement(StatementBlock& b, diag::Reporter& reporter) {
   char* line = b.line;
-  const std::string_view rest = RestOfLine(b);
-  if (std::memchr(rest.data(), '/', rest.size()) == nullptr &&
-      std::memchr(rest.data(), '-', rest.size()) == nullptr) {
+  // The statement holds the rest of the line's characters outside quotes:
+  // without "/" and "-" there is neither "//" nor "->VAR ".
+  if (!b.summary.Has('/') && !b.summary.Has('-')) {
     b.next_statement = kNoNextStatement;
     return SplitResult::kLastStatement;
   }
