@@ -36,6 +36,13 @@ NASM_MACROS = """\
   cmp %1, %3
   j%-2 %$else
 %endmacro
+%macro IFAND 6
+  %push if
+  cmp %1, %3
+  j%-2 %$else
+  cmp %4, %6
+  j%-5 %$else
+%endmacro
 %macro ELSE 0
   %ifctx if
     %repl else
@@ -71,7 +78,7 @@ Lbl{n}: mov ax,{a}
   mov bx,[si+{a}] ; load
   add dx,bx ; sum
 IF ax, e, {a}
-  IF bx, a, 3
+  IFAND bx, a, 3, cx, b, 2
     mov dx,1
   ELSE
     mov dx,2
