@@ -30,6 +30,24 @@ class OperandValue {
     return v;
   }
 
+  // Copies take only the held text along.
+  OperandValue(const OperandValue& other)
+      : external_(other.external_),
+        length_(other.length_),
+        replaced_(other.replaced_),
+        owned_(other.owned_) {
+    if (owned_) std::memcpy(storage_, other.storage_, length_ + 1);
+  }
+  OperandValue& operator=(const OperandValue& other) {
+    if (this == &other) return *this;
+    external_ = other.external_;
+    length_ = other.length_;
+    replaced_ = other.replaced_;
+    owned_ = other.owned_;
+    if (owned_) std::memcpy(storage_, other.storage_, length_ + 1);
+    return *this;
+  }
+
   std::string_view text() const { return {owned_ ? storage_ : external_, length_}; }
   // True when the value is not the operand's own text.
   bool replaced() const { return replaced_; }
@@ -42,7 +60,8 @@ class OperandValue {
   size_t length_ = 0;
   bool replaced_ = false;
   bool owned_ = false;
-  char storage_[kCapacity] = {};
+  // Written and read only while owned_.
+  char storage_[kCapacity];
 };
 
 }  // namespace qndx::control
