@@ -16,6 +16,7 @@
 #include "driver/session.h"
 #include "translate/builtins.h"
 #include "translate/equ_constant.h"
+#include "translate/keyword_table.h"
 #include "translate/labels_scopes.h"
 #include "translate/operator_statements.h"
 #include "translate/procedures.h"
@@ -231,6 +232,7 @@ Outcome FromBuiltin(BuiltinResult result, StepContext& context) {
 // Step 48.
 Outcome Keywords(Session& s, StepContext& context) {
   MeasureWord(s, context);
+  if (!MayBeKeyword(s.statement.block.upper[0])) return Outcome::kGoOn;
   return FromBuiltin(TranslateKeyword(s), context);
 }
 
@@ -244,11 +246,15 @@ Outcome StringLists(Session& s, StepContext& context) {
   return FromBuiltin(TranslateStringList(s), context);
 }
 
-// Step 51 (ENDIF, NEXT and ENDWHILE join their built-ins here).
+// Step 51 (ENDIF, NEXT and ENDWHILE join their built-ins here; they begin
+// with E or N).
 Outcome Builtins(Session& s, StepContext& context) {
-  if (control::TranslateEndIf(s).result == control::StepResult::kDone) return Outcome::kDone;
-  if (control::TranslateLoopEnd(s).result == control::StepResult::kDone) return Outcome::kDone;
-  if (CloseWith(s)) return Outcome::kDone;
+  const char first = s.statement.block.upper[0];
+  if (first == 'E' || first == 'N') {
+    if (control::TranslateEndIf(s).result == control::StepResult::kDone) return Outcome::kDone;
+    if (control::TranslateLoopEnd(s).result == control::StepResult::kDone) return Outcome::kDone;
+    if (CloseWith(s)) return Outcome::kDone;
+  }
   return FromBuiltin(TranslateBuiltin(s), context);
 }
 

@@ -1,5 +1,6 @@
 #include "translate/keyword_table.h"
 
+#include <array>
 #include <iterator>
 #include <span>
 
@@ -42,7 +43,19 @@ constexpr KeywordText kPmodeKeywords[] = {
 
 static_assert(std::size(kDirectKeywords) == std::size(kPmodeKeywords));
 
+constexpr std::array<bool, 256> kInitials = [] {
+  std::array<bool, 256> initials{};
+  for (const auto& table : {std::span(kDirectKeywords), std::span(kPmodeKeywords)}) {
+    for (const KeywordText& entry : table) {
+      initials[static_cast<unsigned char>(entry.keyword[0])] = true;
+    }
+  }
+  return initials;
+}();
+
 }  // namespace
+
+bool MayBeKeyword(char first) { return kInitials[static_cast<unsigned char>(first)]; }
 
 std::optional<std::string_view> FindKeywordText(TargetMode mode, std::string_view word) {
   const std::span<const KeywordText> table =

@@ -17,4 +17,7 @@ struct KeywordText {
 // in upper case) is no keyword.
 std::optional<std::string_view> FindKeywordText(TargetMode mode, std::string_view word);
 
+// Whether some keyword begins with the (upper-case) character.
+bool MayBeKeyword(char first);
+
 }  // namespace qndx::translate

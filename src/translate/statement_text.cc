@@ -107,7 +107,7 @@ void RefreshUpper(StatementBlock& b) {
 }
 
 void RecordSlashPosition(StatementBlock& b) {
-  if (std::memchr(b.upper, '/', b.statement_length) == nullptr) {
+  if (!b.summary.Has('/')) {
     b.slash_position = b.statement_length;
     return;
   }
