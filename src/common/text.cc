@@ -143,6 +143,7 @@ TextSummary UpperCopyWithSummary(std::string_view text, char* out) {
 }
 
 size_t FindOutsideQuotes(std::string_view text, char c) {
+  if (c != '\'' && text.find('\'') == std::string_view::npos) return text.find(c);
   bool in_quotes = false;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\'') {
