@@ -118,14 +118,15 @@ using StepHandler = Outcome (*)(Session&, StepContext&);
 // a cheap test on the statement's summary that spares the handler's call.
 enum class Needs : uint8_t {
   kNothing,
-  kColon,      // ":"
-  kEquals,     // "="
-  kProcWord,   // the letters of PROC
-  kEndpWord,   // the letters of ENDP
-  kRewritesB,  // what passes B rewrite
-  kRewritesC,  // what passes C rewrite
-  kOperator,   // "=", "<" or ">": every infix operator holds one
-  kEquForm,    // "=" or the letters of EQU
+  kColon,         // ":"
+  kEquals,        // "="
+  kProcWord,      // the letters of PROC
+  kEndpWord,      // the letters of ENDP
+  kRewritesB,     // what passes B rewrite
+  kRewritesC,     // what passes C rewrite
+  kOperator,      // "=", "<" or ">": every infix operator holds one
+  kEquForm,       // "=" or the letters of EQU
+  kLibraryDrops,  // not the statement: library mode drops the code
   kCount,
 };
 
@@ -371,7 +372,7 @@ constexpr Step kSteps[] = {
     // name ":": label definition; the rest continues
     {StepId::kLabel14, Label, {}, Needs::kColon},
     {StepId::kSlashPosition15, RecordSlashes},
-    {StepId::kLibrarySplit16, SplitInLibrary},
+    {StepId::kLibrarySplit16, SplitInLibrary, {}, Needs::kLibraryDrops},
     // "REP(": repetition; ends the line
     {StepId::kRep17, When<TranslateRep, Outcome::kEndsLine>, "R"},
     // "WITH ": scope; ends the line or goes on
@@ -389,7 +390,7 @@ constexpr Step kSteps[] = {
     {StepId::kRewritesB25, RewritesB, {}, Needs::kRewritesB},
     {StepId::kWithDone26, When<IsWithStatement, Outcome::kDone>, "W"},  // "WITH ": done
     {StepId::kProc27, Proc, {}, Needs::kProcWord},  // PROC: procedure header; passed through
-    {StepId::kLibraryDone28, DropInLibrary},
+    {StepId::kLibraryDone28, DropInLibrary, {}, Needs::kLibraryDrops},
     {StepId::kRegisterGroup29, nullptr},       // "#(": LoadRegisterGroup; goes on
     {StepId::kBlockIf30, BlockIf, "I"},        // BeginIf, IfThenJump; done
     {StepId::kBlockWhile31, BlockWhile, "W"},  // BeginWhile; done
@@ -506,7 +507,9 @@ uint64_t CandidateSteps(const Session& s) {
       with(Needs::kRewritesB, PassesBMayRewrite(summary, b.statement_length)) |
       with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
       with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
-      with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(TextSummary::MaskOf("EQU")));
+      with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(TextSummary::MaskOf("EQU"))) |
+      // Library mode changes only in steps that end the statement.
+      with(Needs::kLibraryDrops, LibraryDropsCode(s));
   return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & met;
 }
 

@@ -11,6 +11,7 @@
 #include "common/run_stop.h"
 #include "common/text.h"
 #include "driver/session.h"
+#include "labels/label_store.h"
 
 namespace qndx::translate {
 namespace {
@@ -344,10 +345,21 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
       "Mov AL,'a:b=c'",
       "Cmp AL,'<'",
   };
-  const auto translate_all = [](bool screen, bool lower) {
+  // A library file drops its code outside the procedures that are used;
+  // kUsed translates the lines inside one.
+  enum class Library { kNo, kDropped, kUsed };
+  const auto translate_all = [](bool screen, bool lower, Library library) {
     Harness h;
     h.s.statement.screen_steps = screen;
+    h.s.file.name.library_mode = library != Library::kNo;
+    h.s.file.name.emit_enabled = library == Library::kNo;
+    h.s.labels.DefineLabel("Foo", labels::kTypeProcUsed, labels::kNoOffset, 0);
+    if (library == Library::kUsed) TranslateLine(h.s, "Foo PROC");
     for (std::string_view line : kLines) {
+      // Procedure definitions would switch the library's code on or off.
+      const auto has = [line](std::string_view part) { return line.find(part) != line.npos; };
+      if (library != Library::kNo && (has("PROC") || has("::") || has(":."))) continue;
+      if (library == Library::kUsed && has("ENDP")) continue;
       std::string text(line);
       if (lower) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -357,10 +369,16 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
     return h.Output() + "|" + h.host.console() + "|" + std::to_string(h.s.reporter.error_count()) +
            "|" + std::to_string(h.s.reporter.warning_count());
   };
-  for (const bool lower : {false, true}) {
-    const std::string screened = translate_all(true, lower);
-    EXPECT_EQ(screened, translate_all(false, lower)) << (lower ? "lower case" : "upper case");
-    EXPECT_GT(screened.size(), 1000u);
+  for (const Library library : {Library::kNo, Library::kDropped, Library::kUsed}) {
+    for (const bool lower : {false, true}) {
+      const std::string screened = translate_all(true, lower, library);
+      EXPECT_EQ(screened, translate_all(false, lower, library))
+          << (lower ? "lower case" : "upper case") << ", library mode "
+          << static_cast<int>(library);
+      if (library != Library::kDropped) {
+        EXPECT_GT(screened.size(), 1000u);
+      }
+    }
   }
 }
 
