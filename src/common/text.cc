@@ -114,20 +114,16 @@ void UpperCopyKeepQuotes(std::string_view text, char* out) {
 
 TextSummary UpperCopyWithSummary(std::string_view text, char* out) {
   uint64_t seen = 0;
-  if (text.find('\'') == std::string_view::npos) {
-    // Most statements hold no quote: every character counts.
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      seen |= TextSummary::BitOf(c);
-      out[i] = ToUpper(c);
-    }
-    out[text.size()] = '\0';
-    TextSummary summary;
-    summary.seen_ = seen;
-    return summary;
+  // Up to the first quote every character counts.
+  size_t i = 0;
+  for (; i < text.size() && text[i] != '\''; ++i) {
+    const char c = text[i];
+    seen |= TextSummary::BitOf(c);
+    out[i] = ToUpper(c);
   }
+  out += i;
   bool in_quotes = false;
-  for (char c : text) {
+  for (const char c : text.substr(i)) {
     if (c == '\'') in_quotes = !in_quotes;
     if (in_quotes) {
       *out++ = c;

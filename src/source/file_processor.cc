@@ -96,6 +96,9 @@ constexpr std::array<uint8_t, 256> kLineMarkBits = [] {
 }();
 
 LineMarks ScanLine(const char* line) {
+  // Most lines hold no mark at all, which the library's search tells fast.
+  const size_t plain = std::strcspn(line, ";*{}\xAE");
+  if (line[plain] == '\0') return {plain};
   uint8_t seen = 0;
   size_t i = 0;
   for (;; ++i) {

@@ -50,7 +50,9 @@ void OutputWriter::EndLineAlways(std::string_view text) {
     ++output_line_count_;
     if (used_ >= kLineEndFlushAt) Flush();
   }
-  Append("\r\n");
+  if (used_ + 2 > kWriteBufferSize) Flush();
+  buffer_[used_++] = '\r';
+  buffer_[used_++] = '\n';
   at_line_start_ = true;
 }
 

@@ -541,8 +541,14 @@ Outcome RunSteps(Session& s, StepId from, StepContext& context) {
 // Steps 3 to 60 for the statement at the statement start.
 Outcome TranslateStatement(Session& s, StepContext& context) {
   StatementBlock& b = s.statement.block;
-  CheckTerminated(s, {b.line + b.statement_start, kStatementCapacity - b.statement_start}, 2);
-  LoadStatement(b);
+  // The checkpoint on the rest of the line: a view of 512 bytes or more
+  // without a NUL in its first 512.
+  const std::string_view rest = RestOfLine(b);
+  if (kStatementCapacity - b.statement_start >= kCheckpointLength &&
+      rest.size() >= kCheckpointLength) {
+    s.reporter.ReportCheckpoint(2);
+  }
+  LoadStatement(b, rest);
   b.next_statement = kNoNextStatement;
   // Step 4: a branch decided at compile time is being skipped. A text that
   // follows the ELSE or ENDIF ending it is translated as the line.

@@ -78,8 +78,8 @@ bool NormaliseIntoStatement(StatementBlock& b, std::string_view text) {
   return fits;
 }
 
-void LoadStatement(StatementBlock& b) {
-  std::string_view text = RestOfLine(b);
+void LoadStatement(StatementBlock& b, std::string_view rest) {
+  std::string_view text = rest;
   if (!b.line_normalised || text.size() > kStatementMaxLength) {
     const bool fits = NormaliseIntoStatement(b, text);
     // The rest of the line may take the normalised text's place when the

@@ -22,9 +22,9 @@ std::string_view RestOfLine(const StatementBlock& b);
 // not refreshed.
 bool NormaliseIntoStatement(StatementBlock& b, std::string_view text);
 
-// Makes the statement buffer from the rest of the line, which is normalised
-// already when the block says so.
-void LoadStatement(StatementBlock& b);
+// Makes the statement buffer from the rest of the line (RestOfLine(b)),
+// which is normalised already when the block says so.
+void LoadStatement(StatementBlock& b, std::string_view rest);
 
 // Makes the upper-case twin and the summary of the statement buffer; to
 // be called after every change of the statement.
