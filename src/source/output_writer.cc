@@ -56,6 +56,31 @@ void OutputWriter::EndLineAlways(std::string_view text) {
   at_line_start_ = true;
 }
 
+void OutputWriter::WriteLineAlways(std::string_view text, std::string_view tag) {
+  const size_t most = static_cast<size_t>(kMaxIndent) + text.size() + tag.size() + 2;
+  if (most > kWriteBufferSize / 2) {
+    WriteTextAlways(text);
+    EndLineAlways(tag);
+    return;
+  }
+  if (used_ + most > kWriteBufferSize) Flush();
+  char* p = buffer_ + used_;
+  if (at_line_start_ && (!text.empty() || !tag.empty()) && indent_width_ >= 1 &&
+      indent_width_ <= kMaxIndent) {
+    std::memcpy(p, kBlanks.data(), static_cast<size_t>(indent_width_));
+    p += indent_width_;
+  }
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  if (!tag.empty()) std::memcpy(p, tag.data(), tag.size());
+  p += tag.size();
+  *p++ = '\r';
+  *p++ = '\n';
+  used_ = static_cast<size_t>(p - buffer_);
+  ++output_line_count_;
+  at_line_start_ = true;
+}
+
 void OutputWriter::WriteRawLine(std::string_view text) {
   ++output_line_count_;
   if (used_ >= kTextFlushAt) Flush();

@@ -25,6 +25,11 @@ class OutputWriter {
   }
   void WriteTextAlways(std::string_view text);
   void EndLineAlways(std::string_view text);
+  // WriteText(text) then EndLine(tag), in one go.
+  void WriteLine(std::string_view text, std::string_view tag) {
+    if (!suppressed_) WriteLineAlways(text, tag);
+  }
+  void WriteLineAlways(std::string_view text, std::string_view tag);
   // Writes a line without indentation (intermediate-file lines).
   void WriteRawLine(std::string_view text);
 

@@ -1,5 +1,8 @@
 #include "translate/emitter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qndx::translate {
 
 namespace {
@@ -7,63 +10,77 @@ constexpr std::string_view kBlanks =
     "                                                            ";  // 60
 }
 
-void Emitter::EmitLine(std::string_view text) {
-  writer_.WriteText(text);
-  writer_.EndLine(line_tag_);
-}
+void Emitter::EmitLine(std::string_view text) { writer_.WriteLine(text, line_tag_); }
 
 void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::string_view op2,
                              std::string_view op3) {
-  buffer_.clear();
   const size_t n = tmpl.size();
+  // A bound on the expansion: a character becomes at most a line break with
+  // its indentation (or "v86r_"), an escape at most its longest text.
+  const size_t escapes = static_cast<size_t>(std::count(tmpl.begin(), tmpl.end(), '%'));
+  const size_t longest = std::max({op1.size(), op2.size(), op3.size(), target_.dos_call_text.size(),
+                                   std::string_view("SMALL ").size()});
+  const size_t bound = n * (kBlanks.size() + 2) + escapes * longest + 1;
+  if (bound > capacity_) {
+    capacity_ = std::max(bound, 2 * capacity_);
+    buffer_ = std::make_unique<char[]>(capacity_);
+  }
+  char* const start = buffer_.get();
+  char* p = start;
+  const auto put = [&p](std::string_view text) {
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
   for (size_t i = 0; i < n; ++i) {
     const char c = tmpl[i];
     if (c == '/' && i + 1 < n && tmpl[i + 1] == '/') {
-      buffer_ += "\r\n";
+      *p++ = '\r';
+      *p++ = '\n';
       const int indent = writer_.indent_width() + 1;
-      if (indent >= 1 && indent <= 59) buffer_ += kBlanks.substr(0, static_cast<size_t>(indent));
+      if (indent >= 1 && indent <= 59) put(kBlanks.substr(0, static_cast<size_t>(indent)));
       writer_.AddOutputLines(1);
       ++i;
     } else if (c == '~') {
-      if (target_.target_mode == TargetMode::kPmode) buffer_ += "v86r_";
+      if (target_.target_mode == TargetMode::kPmode) put("v86r_");
     } else if (c == '\r' && i + 1 < n && tmpl[i + 1] == '\n') {
       writer_.AddOutputLines(1);
-      buffer_ += "\r\n";
+      *p++ = '\r';
+      *p++ = '\n';
       ++i;
     } else if (c == '%' && i + 1 < n) {
       const char e = tmpl[++i];
       switch (e) {
         case '1':
-          buffer_ += op1;
+          put(op1);
           break;
         case '2':
-          buffer_ += op2;
+          put(op2);
           break;
         case '3':
-          buffer_ += op3;
+          put(op3);
           break;
         case 'D':
-          buffer_ += target_.dos_call_text;
+          put(target_.dos_call_text);
           break;
         case '.':
-          EmitLine(buffer_);
-          buffer_.clear();
+          EmitLine({start, static_cast<size_t>(p - start)});
+          p = start;
           break;
         case 'S':
-          if (target_.target_mode == TargetMode::kPmode) buffer_ += "SMALL ";
+          if (target_.target_mode == TargetMode::kPmode) put("SMALL ");
           break;
         case 'E':
-          if (target_.target_mode == TargetMode::kPmodeW) buffer_ += 'E';
+          if (target_.target_mode == TargetMode::kPmodeW) *p++ = 'E';
           break;
         default:
-          buffer_ += e;
+          *p++ = e;
           break;
       }
     } else {
-      buffer_ += c;
+      *p++ = c;
     }
   }
-  EmitLine(buffer_);
+  EmitLine({start, static_cast<size_t>(p - start)});
 }
 
 }  // namespace qndx::translate

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,7 @@ class Emitter {
  public:
   // line_tag points at the file processor's tag, which lives as long as the session.
   Emitter(source::OutputWriter& writer, const TargetSettings& target, const char* line_tag)
-      : writer_(writer), target_(target), line_tag_(line_tag) {
-    buffer_.reserve(1024);
-  }
+      : writer_(writer), target_(target), line_tag_(line_tag) {}
 
   // Expands a template with up to three operand texts into output lines.
   void ExpandTemplate(std::string_view tmpl, std::string_view op1 = {}, std::string_view op2 = {},
@@ -38,7 +37,9 @@ class Emitter {
   source::OutputWriter& writer_;
   const TargetSettings& target_;
   const char* line_tag_;
-  std::string buffer_;
+  // The expansion's buffer; it grows to the largest expansion's bound.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
 };
 
 }  // namespace qndx::translate
