@@ -19,7 +19,7 @@ inline constexpr std::array<char, 256> kUpperTable = [] {
   return t;
 }();
 
-inline char ToUpper(char c) { return kUpperTable[static_cast<unsigned char>(c)]; }
+constexpr char ToUpper(char c) { return kUpperTable[static_cast<unsigned char>(c)]; }
 
 // Letters, digits and "_".
 inline constexpr std::array<bool, 256> kWordCharTable = [] {

@@ -1,5 +1,10 @@
 #include "control/registers.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+
 #include "common/text.h"
 
 namespace qndx::control {
@@ -24,14 +29,40 @@ constexpr Register kRegisters[] = {
     {"CS", kSeg}, {"DS", kSeg}, {"ES", kSeg}, {"FS", kSeg}, {"GS", kSeg}, {"SS", kSeg},
 };
 
+// A register name as a number: its upper-case letters and its length.
+constexpr uint32_t KeyOf(std::string_view name) {
+  uint32_t key = static_cast<uint32_t>(name.size()) << 24;
+  for (size_t i = 0; i < name.size(); ++i) {
+    key |= static_cast<uint32_t>(static_cast<unsigned char>(ToUpper(name[i]))) << (8 * (2 - i));
+  }
+  return key;
+}
+
+struct KeyedRegister {
+  uint32_t key;
+  RegisterClass cls;
+};
+
+// kRegisters by key, for a binary search.
+constexpr std::array<KeyedRegister, std::size(kRegisters)> kByKey = [] {
+  std::array<KeyedRegister, std::size(kRegisters)> keyed{};
+  for (size_t i = 0; i < keyed.size(); ++i)
+    keyed[i] = {KeyOf(kRegisters[i].name), kRegisters[i].cls};
+  std::sort(keyed.begin(), keyed.end(),
+            [](const KeyedRegister& a, const KeyedRegister& b) { return a.key < b.key; });
+  return keyed;
+}();
+
 }  // namespace
 
 RegisterClass ClassifyRegister(std::string_view text) {
   if (text.size() < 2 || text.size() > 3) return {};
-  for (const Register& r : kRegisters) {
-    if (EqualsIgnoreCase(text, r.name)) return r.cls;
-  }
-  return {};
+  const uint32_t key = KeyOf(text);
+  const auto it =
+      std::lower_bound(kByKey.begin(), kByKey.end(), key,
+                       [](const KeyedRegister& r, uint32_t wanted) { return r.key < wanted; });
+  if (it == kByKey.end() || it->key != key) return {};
+  return it->cls;
 }
 
 bool IsSegmentRegisterName(std::string_view text) {
