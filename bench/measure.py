@@ -6,7 +6,7 @@ import sys
 import time
 
 
-def measure(cwd, argv, runs=3):
+def measure(cwd, argv, runs=5):
     """Best wall time in seconds over the runs, and peak RSS in KB."""
     best = None
     for _ in range(runs):

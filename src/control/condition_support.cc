@@ -46,7 +46,7 @@ void DefineLabel(Session& s, std::string_view name) {
 }
 
 void DefineStructLabel(Session& s, uint32_t number) {
-  DefineLabel(s, MakeStructLabel(s, number).text());
+  s.emitter.EmitLine(MakeStructLabel(s, number, ":").text());
 }
 
 bool StartsWithIfKeyword(std::string_view upper) {

@@ -571,12 +571,14 @@ Outcome TranslateStatement(Session& s, StepContext& context) {
 void PassThrough(Session& s) {
   const StatementBlock& b = s.statement.block;
   char* comment = s.file.comment_text;
-  s.writer.WriteText(b.Statement());
-  if (b.statement_length > 0 || comment[0] != '\0') {
-    s.writer.WriteText(comment);
-    comment[0] = '\0';
-    s.writer.EndLine(s.file.name.line_tag);
+  if (comment[0] == '\0') {
+    if (b.statement_length > 0) s.writer.WriteLine(b.Statement(), s.file.name.line_tag);
+    return;
   }
+  s.writer.WriteText(b.Statement());
+  s.writer.WriteText(comment);
+  comment[0] = '\0';
+  s.writer.EndLine(s.file.name.line_tag);
 }
 
 }  // namespace
