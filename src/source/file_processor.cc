@@ -455,6 +455,7 @@ void BuildLineTag(Session& s) {
   FileNamePart& n = s.file.name;
   n.line_tag[0] = '\0';
   n.tag_number_pos = 0;
+  n.tag_digits = 0;
   if (!s.settings.line_tagging) return;
   std::string_view name = n.file_name;
   if (s.source.pass_number == 2) name = LastComponent(name);
@@ -470,12 +471,25 @@ void BuildLineTag(Session& s) {
 void CompleteLineTag(Session& s) {
   FileNamePart& n = s.file.name;
   if (!s.settings.line_tagging || n.tag_number_pos == 0) return;
+  char* p = n.line_tag + n.tag_number_pos;
+  // Lines mostly follow each other: the number in the tag counts up in place
+  // unless a carry would make it longer.
+  if (n.tag_digits != 0 && n.line_number == n.tag_number + 1) {
+    char* digit = p + n.tag_digits - 1;
+    while (digit >= p && *digit == '9') *digit-- = '0';
+    if (digit >= p) {
+      ++*digit;
+      n.tag_number = n.line_number;
+      return;
+    }
+  }
   char digits[12];
   const std::string_view number = FormatDecimal(n.line_number, digits);
-  char* p = n.line_tag + n.tag_number_pos;
   std::memcpy(p, number.data(), number.size());
   p[number.size()] = ']';
   p[number.size() + 1] = '\0';
+  n.tag_digits = static_cast<uint8_t>(number.size());
+  n.tag_number = n.line_number;
 }
 
 bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {

@@ -87,6 +87,26 @@ TEST_F(FileProcessorTest, UsageMarkLabels) {
             "b QXC_SEU2;[P.QX3#3]\r\n");
 }
 
+// Line numbers in the tags across the carries of their digits, and back in
+// the including file after an included one.
+TEST_F(FileProcessorTest, LineTagsCountAcrossCarries) {
+  host.AddFile("I.INC", "inner\r\ninner\r\n");
+  std::string source;
+  for (int line = 1; line <= 1001; ++line) {
+    source += line == 100 ? "INCLUDE I.INC\r\n" : "x\r\n";
+  }
+  const std::string out = Compile(source);
+  std::string expected;
+  for (int line = 1; line <= 1001; ++line) {
+    if (line == 100) {
+      expected += "inner;[I.INC#1]\r\ninner;[I.INC#2]\r\n";
+      continue;
+    }
+    expected += "x;[P.QX3#" + std::to_string(line) + "]\r\n";
+  }
+  EXPECT_EQ(out, expected);
+}
+
 TEST_F(FileProcessorTest, IncludeResolution) {
   host.AddFile("LIB/B.INC", "INCLUDE A.INC\r\n");
   host.AddFile("INC/LIB/A.INC", "found\r\n");

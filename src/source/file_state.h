@@ -26,6 +26,9 @@ struct FileNamePart {
   char line_tag[kLineTagCapacity] = {};
   uint32_t line_number = 0;
   uint16_t tag_number_pos = 0;
+  // The digits of the line number in the tag (0: none yet), and that number.
+  uint8_t tag_digits = 0;
+  uint32_t tag_number = 0;
   bool translate_mode = true;
   bool library_mode = false;
   bool emit_enabled = true;
