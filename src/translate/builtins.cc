@@ -435,7 +435,8 @@ BuiltinResult TranslateBuiltin(Session& s) {
   const std::string_view first = upper.substr(0, blank);
   const bool alone = blank == std::string_view::npos;
   for (const Builtin& builtin : kBuiltins) {
-    if (builtin.keyword == first && Fits(builtin, alone)) {
+    if (builtin.keyword.size() == first.size() && builtin.keyword[0] == first[0] &&
+        builtin.keyword == first && Fits(builtin, alone)) {
       return builtin.handler(s, SplitWords(b), builtin.arg);
     }
   }

@@ -61,7 +61,10 @@ std::optional<std::string_view> FindKeywordText(TargetMode mode, std::string_vie
   const std::span<const KeywordText> table =
       mode == TargetMode::kPmode ? std::span(kPmodeKeywords) : std::span(kDirectKeywords);
   for (const KeywordText& entry : table) {
-    if (entry.keyword == word) return entry.text;
+    if (entry.keyword.size() == word.size() && entry.keyword[0] == word[0] &&
+        entry.keyword == word) {
+      return entry.text;
+    }
   }
   return std::nullopt;
 }
