@@ -82,7 +82,8 @@ size_t NormaliseBlanks(char* text) {
   };
   size_t i = lead;
   for (;;) {
-    while (!IsNormaliseStop(text[i])) ++i;
+    // Letters, digits and most signs lie above ",", the highest stop.
+    while (static_cast<unsigned char>(text[i]) > ',' || !IsNormaliseStop(text[i])) ++i;
     const char c = text[i];
     const char prev = i > lead ? text[i - 1] : ',';  // nothing kept in front yet
     if (c == ' ') {
