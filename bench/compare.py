@@ -38,8 +38,11 @@ def run(binary, folder, options, source):
                 shutil.copy(path, work)
         proc = subprocess.run([binary] + options + [source], cwd=work, capture_output=True,
                               timeout=60, stdin=subprocess.DEVNULL)
-        console = b"\n".join(line for line in proc.stdout.split(b"\n")
-                             if not line.startswith(b"Total time:") and b"build" not in line)
+        # The timing differs from run to run, and the configuration file is
+        # looked for beside each binary.
+        home = os.path.dirname(binary).encode() + b"/"
+        console = b"\n".join(line.replace(home, b"<bin>/") for line in proc.stdout.split(b"\n")
+                             if not line.startswith(b"Total time:"))
         files = {}
         for name in sorted(os.listdir(work)):
             with open(os.path.join(work, name), "rb") as f:

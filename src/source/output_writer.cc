@@ -10,7 +10,6 @@ namespace {
 constexpr size_t kTextFlushAt = kWriteBufferSize - 1028;
 constexpr size_t kIndentFlushAt = kWriteBufferSize - 84;
 constexpr size_t kLineEndFlushAt = kWriteBufferSize - 4;
-constexpr int kMaxIndent = 60;
 constexpr std::string_view kBlanks =
     "                                                            ";  // 60
 }  // namespace
@@ -26,9 +25,9 @@ void OutputWriter::Append(std::string_view text) {
 }
 
 void OutputWriter::Indent() {
-  if (indent_width_ >= 1 && indent_width_ <= kMaxIndent) {
+  if (const size_t blanks = IndentBlanks(); blanks > 0) {
     if (used_ >= kIndentFlushAt) Flush();
-    Append(kBlanks.substr(0, static_cast<size_t>(indent_width_)));
+    Append(kBlanks.substr(0, blanks));
   }
   at_line_start_ = false;
 }
@@ -65,10 +64,10 @@ void OutputWriter::WriteLineAlways(std::string_view text, std::string_view tag) 
   }
   if (used_ + most > kWriteBufferSize) Flush();
   char* p = buffer_ + used_;
-  if (at_line_start_ && (!text.empty() || !tag.empty()) && indent_width_ >= 1 &&
-      indent_width_ <= kMaxIndent) {
-    std::memcpy(p, kBlanks.data(), static_cast<size_t>(indent_width_));
-    p += indent_width_;
+  if (const size_t blanks = IndentBlanks();
+      blanks > 0 && at_line_start_ && (!text.empty() || !tag.empty())) {
+    std::memcpy(p, kBlanks.data(), blanks);
+    p += blanks;
   }
   if (!text.empty()) std::memcpy(p, text.data(), text.size());
   p += text.size();

@@ -58,6 +58,12 @@ class OutputWriter {
 
  private:
   void Append(std::string_view text);
+  static constexpr int kMaxIndent = 60;
+  // The blanks that indent a line: the indent width when it is 1 to kMaxIndent.
+  size_t IndentBlanks() const {
+    return indent_width_ >= 1 && indent_width_ <= kMaxIndent ? static_cast<size_t>(indent_width_)
+                                                             : 0;
+  }
   void Indent();
 
   Host& host_;

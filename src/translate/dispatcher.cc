@@ -491,6 +491,10 @@ constexpr ActiveSteps MakeActiveSteps() {
 
 constexpr ActiveSteps kActive = MakeActiveSteps();
 
+constexpr uint64_t kProcLetters = TextSummary::MaskOf("PROC");
+constexpr uint64_t kEndpLetters = TextSummary::MaskOf("ENDP");
+constexpr uint64_t kEquLetters = TextSummary::MaskOf("EQU");
+
 // The active steps that may act on the statement as it stands.
 uint64_t CandidateSteps(const Session& s) {
   const StatementBlock& b = s.statement.block;
@@ -502,12 +506,12 @@ uint64_t CandidateSteps(const Session& s) {
   const uint64_t met =
       kActive.by_needs[static_cast<size_t>(Needs::kNothing)] |
       with(Needs::kColon, summary.Has(':')) | with(Needs::kEquals, summary.Has('=')) |
-      with(Needs::kProcWord, summary.HasAllOf(TextSummary::MaskOf("PROC"))) |
-      with(Needs::kEndpWord, summary.HasAllOf(TextSummary::MaskOf("ENDP"))) |
+      with(Needs::kProcWord, summary.HasAllOf(kProcLetters)) |
+      with(Needs::kEndpWord, summary.HasAllOf(kEndpLetters)) |
       with(Needs::kRewritesB, PassesBMayRewrite(summary, b.statement_length)) |
       with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
       with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
-      with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(TextSummary::MaskOf("EQU"))) |
+      with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
       // Library mode changes only in steps that end the statement.
       with(Needs::kLibraryDrops, LibraryDropsCode(s));
   return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & met;
