@@ -7,9 +7,14 @@ OUTDIR/bench_nasm.asm, whose IF/WHILE structures use NASM's context stack.
 import os
 import sys
 
+# Label names repeat: the label store has a fixed capacity (64 KB at most), so
+# a source of any size must define a bounded number of distinct names to be
+# compiled without error.  A repeated code label updates its record silently.
+LABELS = 1000
+
 QX_BLOCK = """\
 ; block {n}: pass-through assembler, labels, structures, operators
-Lbl{n}: Mov AX,{a}
+Lbl{lbl}: Mov AX,{a}
 @@: Inc CX
   Mov BX,[SI+{a}] ; load
   Add DX,BX /* sum */
@@ -73,7 +78,7 @@ NASM_MACROS = """\
 
 NASM_BLOCK = """\
 ; block {n}: pass-through assembler, labels, structures, operators
-Lbl{n}: mov ax,{a}
+Lbl{lbl}: mov ax,{a}
 ..@l{n}: inc cx
   mov bx,[si+{a}] ; load
   add dx,bx ; sum
@@ -106,14 +111,14 @@ def main():
         f.write(b"; included\r\n  Nop\r\n")
     with open(os.path.join(out, "BENCH.QX3"), "wb") as f:
         for n in range(blocks):
-            text = QX_BLOCK.format(n=n, a=n % 250, b=(n % 50) + 1)
+            text = QX_BLOCK.format(n=n, lbl=n % LABELS, a=n % 250, b=(n % 50) + 1)
             if n % 100 == 0:
                 text += "INCLUDE BENCHINC.INC\n"
             f.write(text.replace("\n", "\r\n").encode("ascii"))
     with open(os.path.join(out, "bench_nasm.asm"), "w") as f:
         f.write(NASM_MACROS)
         for n in range(blocks):
-            f.write(NASM_BLOCK.format(n=n, a=n % 250, b=(n % 50) + 1))
+            f.write(NASM_BLOCK.format(n=n, lbl=n % LABELS, a=n % 250, b=(n % 50) + 1))
 
 
 if __name__ == "__main__":

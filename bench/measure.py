@@ -14,8 +14,9 @@ def measure(cwd, argv, runs=5):
         code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
-        if code not in (0, 1, 2):
-            sys.exit(f"{argv} failed with {code}")
+        if code != 0:
+            sys.exit(f"{argv} failed with {code}: the benchmark measures runs "
+                     "that succeed")
         best = elapsed if best is None else min(best, elapsed)
     # GNU time reports the peak of the program itself, not of a forked copy.
     report = os.path.join(cwd, ".peak")
@@ -28,6 +29,7 @@ def measure(cwd, argv, runs=5):
 
 def main():
     qndx, work = sys.argv[1], sys.argv[2]
+    plain = sys.argv[3] if len(sys.argv) > 3 else None
     x1, x10 = os.path.join(work, "x1"), os.path.join(work, "x10")
     src = os.path.join(x1, "BENCH.QX3")
     with open(src, "rb") as f:
@@ -38,13 +40,14 @@ def main():
         "qndx 1 pass": (measure(x1, [qndx, "/1", "BENCH.QX3"]), 1),
         "qndx 2 passes": (measure(x1, [qndx, "/2", "BENCH.QX3"]), 1),
         "qndx 1 pass x10": (measure(x10, [qndx, "/1", "BENCH.QX3"]), 10),
+        **({"plain build 1 pass": (measure(x1, [plain, "/1", "BENCH.QX3"]), 1)} if plain else {}),
         "cat": (measure(x1, ["cat", "BENCH.QX3"]), 1),
-        "nasm -E": (measure(x1, ["nasm", "-E", "-o", "/dev/null", "bench_nasm.asm"]), 1),
+        "nasm -E": (measure(x1, ["nasm", "-E", "-o", "bench_nasm.i", "bench_nasm.asm"]), 1),
     }
     print(f"input: {lines} lines, {size / 1048576:.1f} MB (x10: {lines * 10} lines)")
-    print(f"{'run':<16} {'seconds':>9} {'lines/s':>12} {'MB/s':>8} {'peak KB':>9}")
+    print(f"{'run':<18} {'seconds':>9} {'lines/s':>12} {'MB/s':>8} {'peak KB':>9}")
     for name, ((t, m), scale) in rows.items():
-        print(f"{name:<16} {t:9.3f} {lines * scale / t:12.0f} "
+        print(f"{name:<18} {t:9.3f} {lines * scale / t:12.0f} "
               f"{size * scale / 1048576 / t:8.1f} {m:9d}")
     t1, m1 = rows["qndx 1 pass"][0]
     t2, m2 = rows["qndx 2 passes"][0]
@@ -52,6 +55,8 @@ def main():
     tn, _ = rows["nasm -E"][0]
     tc, _ = rows["cat"][0]
     print(f"qndx / nasm -E time: {t1 / tn:.3f}   qndx / cat time: {t1 / tc:.1f}")
+    if plain:
+        print(f"plain build / nasm -E time: {rows['plain build 1 pass'][0][0] / tn:.3f}")
     print()
     checks = [
         ("1 pass at least 1,000,000 lines/s", lines / t1 >= 1_000_000),

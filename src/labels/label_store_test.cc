@@ -496,8 +496,10 @@ TEST_F(LabelStoreTest, NameLengthLimit) {
 TEST_F(LabelStoreTest, OverflowSwitchesOff) {
   store.InitLabelStore(1024);
   // Records of 133 bytes, then one of 89, bring U to exactly 1024.
+  std::string name(128, 'A');
   for (int i = 0; i < 7; ++i) {
-    store.DefineLabel(std::string(127, 'A') + char('0' + i), kTypeCodeLabel, kNoOffset, 0);
+    name.back() = static_cast<char>('0' + i);
+    store.DefineLabel(name, kTypeCodeLabel, kNoOffset, 0);
   }
   store.DefineLabel(std::string(84, 'B'), kTypeCodeLabel, kNoOffset, 0);
   ASSERT_EQ(store.used_length(), 1024);
