@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -219,13 +220,20 @@ std::optional<LabelRecord> LabelStore::FindFolded(std::string_view key, uint8_t 
   std::optional<LabelRecord> fallback;
   uint16_t offset = buckets_[LabelBucket(key)];
   while (offset < used_) {
-    const std::optional<LabelRecord> record = RecordAt(offset);
-    if (!record) break;
+    // Records of other names are passed on their length byte (RecordAt's
+    // checks, without building the record).
+    if (offset < 4 || size_t{offset} + kNameField > area_.size()) break;
+    const size_t length = area_[offset + kLengthField];
+    if (offset + kNameField + length > area_.size()) break;
     const uint16_t next = GetWord(offset + kNextField);
-    if (record->name == key && (record->type == kTypeMacro) == (kind == LookupKind::kMacro)) {
-      if (record->package == package) return record;
-      if (record->type == kTypeProcUsed) return record;
-      if (record->package == 0) fallback = record;
+    if (length == key.size() &&
+        (length == 0 || std::memcmp(area_.data() + offset + kNameField, key.data(), length) == 0)) {
+      const std::optional<LabelRecord> record = RecordAt(offset);
+      if ((record->type == kTypeMacro) == (kind == LookupKind::kMacro)) {
+        if (record->package == package) return record;
+        if (record->type == kTypeProcUsed) return record;
+        if (record->package == 0) fallback = record;
+      }
     }
     // Older records lie below newer ones; anything else is not a chain.
     if (next >= offset) break;

@@ -83,7 +83,7 @@ struct LineMarks {
   bool usage_mark = false;
 };
 
-enum : uint8_t { kSemicolon = 1, kStar = 2, kBrace = 4, kMark = 8, kEnd = 16 };
+enum : uint8_t { kSemicolon = 1, kStar = 2, kBrace = 4, kMark = 8 };
 
 constexpr std::array<uint8_t, 256> kLineMarkBits = [] {
   std::array<uint8_t, 256> bits{};
@@ -91,20 +91,19 @@ constexpr std::array<uint8_t, 256> kLineMarkBits = [] {
   bits['*'] = kStar;
   bits['{'] = bits['}'] = kBrace;
   bits[kUsageMark] = kMark;
-  bits[0] = kEnd;
   return bits;
 }();
 
+constexpr char kLineMarks[] = {';', '*', '{', '}', static_cast<char>(kUsageMark), '\0'};
+
 LineMarks ScanLine(const char* line) {
-  // Most lines hold no mark at all, which the library's search tells fast.
-  const size_t plain = std::strcspn(line, ";*{}\xAE");
-  if (line[plain] == '\0') return {plain};
+  // The library's search passes the runs between marks at once; most lines
+  // hold no mark at all, and the others one or two.
+  size_t i = std::strcspn(line, kLineMarks);
   uint8_t seen = 0;
-  size_t i = 0;
-  for (;; ++i) {
-    const uint8_t bits = kLineMarkBits[static_cast<unsigned char>(line[i])];
-    if (bits & kEnd) break;
-    seen |= bits;
+  while (line[i] != '\0') {
+    seen |= kLineMarkBits[static_cast<unsigned char>(line[i])];
+    i += 1 + std::strcspn(line + i + 1, kLineMarks);
   }
   return {i, (seen & kSemicolon) != 0, (seen & kStar) != 0, (seen & kBrace) != 0,
           (seen & kMark) != 0};

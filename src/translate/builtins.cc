@@ -1,5 +1,6 @@
 #include "translate/builtins.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -264,6 +265,27 @@ constexpr Builtin kBuiltins[] = {
     {"WRITESTR", Operand::kOptional, WriteStr, {}},
 };
 
+// The entries by first letter, each letter's in table order.
+struct BuiltinIndex {
+  std::array<uint8_t, std::size(kBuiltins)> order{};
+  std::array<uint8_t, 257> start{};  // letter c: order[start[c]] to order[start[c + 1]]
+};
+
+constexpr BuiltinIndex kBuiltinIndex = [] {
+  BuiltinIndex index;
+  for (const Builtin& builtin : kBuiltins) {
+    ++index.start[static_cast<unsigned char>(builtin.keyword[0]) + 1];
+  }
+  for (size_t c = 1; c < index.start.size(); ++c) index.start[c] += index.start[c - 1];
+  std::array<uint8_t, 256> next{};
+  for (size_t c = 0; c < next.size(); ++c) next[c] = index.start[c];
+  for (size_t i = 0; i < std::size(kBuiltins); ++i) {
+    index.order[next[static_cast<unsigned char>(kBuiltins[i].keyword[0])]++] =
+        static_cast<uint8_t>(i);
+  }
+  return index;
+}();
+
 // Whether the statement's form fits the built-in; alone: no operand follows.
 bool Fits(const Builtin& builtin, bool alone) {
   switch (builtin.operand) {
@@ -434,9 +456,11 @@ BuiltinResult TranslateBuiltin(Session& s) {
   const size_t blank = upper.find(' ');
   const std::string_view first = upper.substr(0, blank);
   const bool alone = blank == std::string_view::npos;
-  for (const Builtin& builtin : kBuiltins) {
-    if (builtin.keyword.size() == first.size() && builtin.keyword[0] == first[0] &&
-        builtin.keyword == first && Fits(builtin, alone)) {
+  if (first.empty()) return BuiltinResult::kNotClaimed;
+  const auto letter = static_cast<unsigned char>(first[0]);
+  for (size_t k = kBuiltinIndex.start[letter]; k < kBuiltinIndex.start[letter + 1]; ++k) {
+    const Builtin& builtin = kBuiltins[kBuiltinIndex.order[k]];
+    if (builtin.keyword == first && Fits(builtin, alone)) {
       return builtin.handler(s, SplitWords(b), builtin.arg);
     }
   }

@@ -1,6 +1,7 @@
 #include "translate/emitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qndx::translate {
@@ -8,7 +9,14 @@ namespace qndx::translate {
 namespace {
 constexpr std::string_view kBlanks =
     "                                                            ";  // 60
-}
+
+// The template characters that are not copied as they stand.
+constexpr std::array<bool, 256> kTemplateSpecial = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : {'/', '~', '\r', '%'}) t[c] = true;
+  return t;
+}();
+}  // namespace
 
 void Emitter::EmitLine(std::string_view text) { writer_.WriteLine(text, line_tag_); }
 
@@ -16,11 +24,11 @@ void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::s
                              std::string_view op3) {
   const size_t n = tmpl.size();
   // A bound on the expansion: a character becomes at most a line break with
-  // its indentation (or "v86r_"), an escape at most its longest text.
-  const size_t escapes = static_cast<size_t>(std::count(tmpl.begin(), tmpl.end(), '%'));
+  // its indentation (or "v86r_"), an escape of two characters at most its
+  // longest text.
   const size_t longest = std::max({op1.size(), op2.size(), op3.size(), target_.dos_call_text.size(),
                                    std::string_view("SMALL ").size()});
-  const size_t bound = n * (kBlanks.size() + 2) + escapes * longest + 1;
+  const size_t bound = n * (kBlanks.size() + 2) + (n / 2) * longest + 1;
   if (bound > capacity_) {
     capacity_ = std::max(bound, 2 * capacity_);
     buffer_ = std::make_unique<char[]>(capacity_);
@@ -33,7 +41,9 @@ void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::s
   };
   for (size_t i = 0; i < n; ++i) {
     const char c = tmpl[i];
-    if (c == '/' && i + 1 < n && tmpl[i + 1] == '/') {
+    if (!kTemplateSpecial[static_cast<unsigned char>(c)]) {
+      *p++ = c;
+    } else if (c == '/' && i + 1 < n && tmpl[i + 1] == '/') {
       *p++ = '\r';
       *p++ = '\n';
       const int indent = writer_.indent_width() + 1;
