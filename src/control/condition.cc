@@ -163,6 +163,14 @@ R Simple(Session& s, std::string_view text, std::string_view upper, std::string_
 // ---------------------------------------------------------------------------
 // Comparisons
 
+// An operand that no rewrite and no evaluation form would change, and that
+// every buffer on its way holds whole.
+bool IsPlainOperand(const Session& s, std::string_view text) {
+  if (!s.statement.screen_steps || text.size() >= kComparedOperandCapacity - 1) return false;
+  const TextSummary summary(text);
+  return !OperandRewriteMayApply(summary) && StandsForItself(s, text, summary);
+}
+
 // One comparison of two operand texts (either empty for the remembered one).
 R CompareOperands(Session& s, std::string_view left_text, std::string_view right_text,
                   uint8_t relation, bool exchange, bool is_signed, bool negate,
@@ -176,6 +184,16 @@ R CompareOperands(Session& s, std::string_view left_text, std::string_view right
   ComparedOperands& last = s.structure.last_compared;
   const std::string_view left = TrimBlanks(left_text);
   const std::string_view right = TrimBlanks(right_text);
+  if (const std::string_view l = left.empty() ? std::string_view(last.left.data()) : left,
+      r = right.empty() ? std::string_view(last.right.data()) : right;
+      IsPlainOperand(s, l) && IsPlainOperand(s, r)) {
+    // The same as below without the copies: nothing rewrites or evaluates them.
+    CopyText(l, last.left.data(), last.left.size());
+    CopyText(r, last.right.data(), last.right.size());
+    if (exchange) flags = cf::Exchanged(flags);
+    if (negate) flags = cf::Negated(flags);
+    return CompileCompareJump(s, exchange ? r : l, exchange ? l : r, flags, true, target);
+  }
   TextBuffer left_buffer;
   TextBuffer right_buffer;
   CopyInto(left_buffer, left.empty() ? std::string_view(last.left.data()) : left);

@@ -75,6 +75,15 @@ void CompileMove(Session& s, std::string_view destination, std::string_view sour
   CopyText(destination, work.text.data(), work.text.size());
   std::array<char, kTextCapacity> source_copy;
   CopyText(source, source_copy.data(), source_copy.size());
+  const std::string_view copied(source_copy.data(), source.size());
+  if (s.statement.screen_steps &&
+      s.vstack.used() + translate::VirtualStack::Rounded(kMoveDestinationBlockSize) <=
+          translate::kVirtualStackSize &&
+      StandsForItself(s, copied, TextSummary(copied))) {
+    // Nothing evaluates, so nothing can change the destination.
+    EmitMove(s, work.text.data(), copied);
+    return;
+  }
   std::optional<OperandValue> value;
   {
     // Evaluating the source may compile moves of its own.

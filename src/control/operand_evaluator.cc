@@ -200,29 +200,29 @@ OperandValue EvaluateOperators(Session& s, std::span<char> text, std::string_vie
   return OperandValue::Same(t);
 }
 
-// Whether no form that the evaluation knows can apply to t, so that t
-// stands for itself: the tests of EvaluateBracketPart and EvaluateOperators,
-// made cheap.
-bool StandsForItself(const Session& s, std::string_view t) {
+}  // namespace
+
+// The tests of EvaluateBracketPart and EvaluateOperators, made cheap.
+bool StandsForItself(const Session& s, std::string_view t, const TextSummary& summary) {
   if (s.operands.functable.fill_level() != 0) return false;  // a function call
-  if (t.size() == 5 || t.size() == 8) return false;          // LODSx, ES:LODSx
-  if (t.starts_with('!') || t.starts_with('.') || t.starts_with("POP ")) return false;
-  if (t.size() > 2) {
-    const auto shorthand = [](std::string_view p) {
-      return p == "++" || p == "--" || p == "<<" || p == ">>";
+  const size_t n = t.size();
+  if (n == 5 || n == 8) return false;  // LODSx, ES:LODSx
+  if (n > 0 && (t[0] == '!' || t[0] == '.')) return false;
+  if (n >= 4 && t.substr(0, 4) == "POP ") return false;
+  if (n > 2) {
+    // "++", "--", "<<" or ">>" in front or at the end.
+    const auto shorthand = [](char a, char b) {
+      return a == b && (a == '+' || a == '-' || a == '<' || a == '>');
     };
-    if (shorthand(t.substr(0, 2)) || shorthand(t.substr(t.size() - 2))) return false;
-    if (t[2] == '(' || (t.size() > 3 && t[3] == '(')) return false;  // a register load
+    if (shorthand(t[0], t[1]) || shorthand(t[n - 2], t[n - 1])) return false;
+    if (t[2] == '(' || (n > 3 && t[3] == '(')) return false;  // a register load
   }
-  const TextSummary summary(t);
   return !summary.Has('[') && !(summary.Has(':') && summary.Has('='));
 }
 
-}  // namespace
-
 OperandValue EvaluateOperand(Session& s, std::span<char> text, std::string_view context) {
   if (strnlen(text.data(), text.size()) == text.size()) text.back() = '\0';
-  if (const std::string_view t = TextOf(text); StandsForItself(s, t)) {
+  if (const std::string_view t = TextOf(text); StandsForItself(s, t, TextSummary(t))) {
     return OperandValue::Same(t);
   }
   EvaluateBracketPart(s, text);

@@ -10,7 +10,8 @@
 
 namespace qndx {
 struct Session;
-}
+class TextSummary;
+}  // namespace qndx
 
 namespace qndx::control {
 
@@ -19,5 +20,9 @@ namespace qndx::control {
 // the instruction or the destination (a FUNCTABL result's %O), or empty.
 // The value is the operand's own text or a text that replaces it.
 OperandValue EvaluateOperand(Session& s, std::span<char> text, std::string_view context);
+
+// Whether no evaluation form applies to the operand t (whose summary is
+// given), so that EvaluateOperand gives t itself and emits nothing.
+bool StandsForItself(const Session& s, std::string_view t, const TextSummary& summary);
 
 }  // namespace qndx::control

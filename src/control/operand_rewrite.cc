@@ -8,6 +8,24 @@
 
 namespace qndx::control {
 
+bool OperandRewriteMayApply(const TextSummary& summary) {
+  // The kinds' own gates below, in their order (package names are not
+  // qualified yet, and OFFSET holds the letters of OFS).
+  static constexpr uint64_t kMasks[] = {TextSummary::MaskOf("^"),
+                                        TextSummary::MaskOf("~"),
+                                        TextSummary::MaskOf({&kLineLabelMark, 1}),
+                                        TextSummary::MaskOf("PT"),
+                                        TextSummary::MaskOf("OFS"),
+                                        TextSummary::MaskOf("SH"),
+                                        TextSummary::MaskOf("RET"),
+                                        TextSummary::MaskOf("@"),
+                                        TextSummary::MaskOf("ENDIF")};
+  for (const uint64_t mask : kMasks) {
+    if (summary.HasAllOf(mask)) return true;
+  }
+  return false;
+}
+
 bool RewriteOperand(Session& s, std::span<char> text) {
   RewriteBuffer b(s, text);
   const auto after = [&b](bool changed) {

@@ -7,7 +7,8 @@
 
 namespace qndx {
 struct Session;
-}
+class TextSummary;
+}  // namespace qndx
 
 namespace qndx::control {
 
@@ -17,6 +18,10 @@ namespace qndx::control {
 // false when a replacement was refused because the text would pass 512
 // characters (reported; the text keeps what fitted).
 bool RewriteOperand(Session& s, std::span<char> text);
+
+// Whether RewriteOperand may change a text with this summary: each of its
+// kinds looks for characters the summary records.
+bool OperandRewriteMayApply(const TextSummary& summary);
 
 // Rewrites a copy of text in the session's work buffer and returns it; the
 // copy stays valid until the next call. Text longer than 512 characters is

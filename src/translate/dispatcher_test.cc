@@ -208,6 +208,28 @@ TEST(TranslateLine, MeasuresTheFirstWord) {
 // upper and lower case, translated with and without the screening.
 TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
   static constexpr std::string_view kLines[] = {
+      // Operands of comparisons and moves that a rewrite or an evaluation
+      // form changes, beside plain ones and remembered ones.
+      "IF ^X = 1 OR ~X = 2 OR « = 3",
+      "ENDIF",
+      "IF BPT X = 1 AND OFS X = BX AND SH X = 1",
+      "ENDIF",
+      "IF RET = AX OR @F = AX OR ENDIF = AX",
+      "ENDIF",
+      "IF [BX] = 1 AND AX++ = 1 AND BX = CX--",
+      "ENDIF",
+      "IF LODSB = 1 OR AL(3) = 1 OR POP AX = 1 OR .X = 1",
+      "ENDIF",
+      "IF 1 < AX < 5 AND X:=3 = 1",
+      "ENDIF",
+      "IF AX = 1 AND = 2",
+      "ENDIF",
+      "FOR CX=[BX] TO 5",
+      "NEXT",
+      "FOR CX=AX++ TO ^X",
+      "NEXT",
+      "FOR CX=LODSW TO 5",
+      "NEXT",
       "@@: Inc CX",
       "@: Nop",
       "@A: Nop",
