@@ -184,29 +184,28 @@ R CompareOperands(Session& s, std::string_view left_text, std::string_view right
   ComparedOperands& last = s.structure.last_compared;
   const std::string_view left = TrimBlanks(left_text);
   const std::string_view right = TrimBlanks(right_text);
-  if (const std::string_view l = left.empty() ? std::string_view(last.left.data()) : left,
-      r = right.empty() ? std::string_view(last.right.data()) : right;
-      IsPlainOperand(s, l) && IsPlainOperand(s, r)) {
-    // The same as below without the copies: nothing rewrites or evaluates them.
-    CopyText(l, last.left.data(), last.left.size());
-    CopyText(r, last.right.data(), last.right.size());
-    if (exchange) flags = cf::Exchanged(flags);
-    if (negate) flags = cf::Negated(flags);
-    return CompileCompareJump(s, exchange ? r : l, exchange ? l : r, flags, true, target);
-  }
+  std::string_view l = left.empty() ? std::string_view(last.left.data()) : left;
+  std::string_view r = right.empty() ? std::string_view(last.right.data()) : right;
   TextBuffer left_buffer;
   TextBuffer right_buffer;
-  CopyInto(left_buffer, left.empty() ? std::string_view(last.left.data()) : left);
-  CopyInto(right_buffer, right.empty() ? std::string_view(last.right.data()) : right);
-  CopyText(left_buffer.data(), last.left.data(), last.left.size());
-  CopyText(right_buffer.data(), last.right.data(), last.right.size());
-
-  RewriteOperand(s, left_buffer);
-  RewriteOperand(s, right_buffer);
-  const OperandValue left_value = EvaluateOperand(s, left_buffer, right_buffer.data());
-  const OperandValue right_value = EvaluateOperand(s, right_buffer, left_value.text());
-  std::string_view l = left_value.text();
-  std::string_view r = right_value.text();
+  std::optional<OperandValue> left_value;
+  std::optional<OperandValue> right_value;
+  if (IsPlainOperand(s, l) && IsPlainOperand(s, r)) {
+    // Nothing rewrites or evaluates them: no working copies.
+    CopyText(l, last.left.data(), last.left.size());
+    CopyText(r, last.right.data(), last.right.size());
+  } else {
+    CopyInto(left_buffer, l);
+    CopyInto(right_buffer, r);
+    CopyText(left_buffer.data(), last.left.data(), last.left.size());
+    CopyText(right_buffer.data(), last.right.data(), last.right.size());
+    RewriteOperand(s, left_buffer);
+    RewriteOperand(s, right_buffer);
+    left_value.emplace(EvaluateOperand(s, left_buffer, right_buffer.data()));
+    right_value.emplace(EvaluateOperand(s, right_buffer, left_value->text()));
+    l = left_value->text();
+    r = right_value->text();
+  }
   if (exchange) {
     std::swap(l, r);
     flags = cf::Exchanged(flags);
