@@ -6,10 +6,24 @@ import sys
 import time
 
 
-def measure(cwd, argv, runs=5):
-    """Best wall time in seconds over the runs, and peak RSS in KB."""
+# The output and, with two passes, the intermediate file.
+QNDX_OUTPUTS = ["BENCH.ASM", "QNDX$OBJ.QX2"]
+
+
+def measure(cwd, argv, outputs=(), runs=5):
+    """Best wall time in seconds over the runs, and peak RSS in KB.
+
+    The files the previous run wrote are removed before each run: replacing a
+    file whose data the system is still writing back waits for the disk,
+    which is not the program's time.
+    """
     best = None
     for _ in range(runs):
+        for output in outputs:
+            try:
+                os.remove(os.path.join(cwd, output))
+            except FileNotFoundError:
+                pass
         start = time.perf_counter()
         code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
@@ -37,12 +51,14 @@ def main():
     lines, size = data.count(b"\r\n"), len(data)
 
     rows = {
-        "qndx 1 pass": (measure(x1, [qndx, "/1", "BENCH.QX3"]), 1),
-        "qndx 2 passes": (measure(x1, [qndx, "/2", "BENCH.QX3"]), 1),
-        "qndx 1 pass x10": (measure(x10, [qndx, "/1", "BENCH.QX3"]), 10),
-        **({"plain build 1 pass": (measure(x1, [plain, "/1", "BENCH.QX3"]), 1)} if plain else {}),
+        "qndx 1 pass": (measure(x1, [qndx, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]), 1),
+        "qndx 2 passes": (measure(x1, [qndx, "/2", "BENCH.QX3"], QNDX_OUTPUTS), 1),
+        "qndx 1 pass x10": (measure(x10, [qndx, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]), 10),
+        **({"plain build 1 pass": (measure(x1, [plain, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]), 1)}
+           if plain else {}),
         "cat": (measure(x1, ["cat", "BENCH.QX3"]), 1),
-        "nasm -E": (measure(x1, ["nasm", "-E", "-o", "bench_nasm.i", "bench_nasm.asm"]), 1),
+        "nasm -E": (measure(x1, ["nasm", "-E", "-o", "bench_nasm.i", "bench_nasm.asm"],
+                            ["bench_nasm.i"]), 1),
     }
     print(f"input: {lines} lines, {size / 1048576:.1f} MB (x10: {lines * 10} lines)")
     print(f"{'run':<18} {'seconds':>9} {'lines/s':>12} {'MB/s':>8} {'peak KB':>9}")
