@@ -21,7 +21,7 @@ TextSummary::TextSummary(std::string_view text) {
 
 size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
   const size_t n = text.size() < capacity ? text.size() : capacity - 1;
-  if (n > 0) std::memmove(buffer, text.data(), n);
+  CopyBytes(buffer, text.data(), n);
   buffer[n] = '\0';
   return n;
 }
@@ -76,7 +76,7 @@ size_t NormaliseBlanks(char* text) {
     return NormaliseFrom(text, i - lead);
   };
   const auto done = [&](size_t end) {
-    if (lead > 0) std::memmove(text, text + lead, end - lead);
+    if (lead > 0) CopyBytes(text, text + lead, end - lead);
     text[end - lead] = '\0';
     return end - lead;
   };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,39 @@ class TextSummary {
 
 // UpperCopyKeepQuotes that also returns the text's summary.
 TextSummary UpperCopyWithSummary(std::string_view text, char* out);
+
+// Moves n bytes as memmove does (the buffers may overlap): the short lengths
+// of names, operands and line tags in place, reading every byte before
+// writing any, instead of with a library call.
+inline void CopyBytes(char* out, const char* in, size_t n) {
+  const auto two = [out, in, n](auto unit) {
+    constexpr size_t k = sizeof(unit);
+    decltype(unit) last;
+    std::memcpy(&unit, in, k);
+    std::memcpy(&last, in + n - k, k);
+    std::memcpy(out, &unit, k);
+    std::memcpy(out + n - k, &last, k);
+  };
+  if (n >= 16 && n <= 32) {
+    struct Block {
+      uint64_t a, b;
+    };
+    two(Block{});
+  } else if (n >= 8 && n < 16) {
+    two(uint64_t{});
+  } else if (n >= 4 && n < 8) {
+    two(uint32_t{});
+  } else if (n > 0 && n < 4) {
+    const char first = in[0];
+    const char middle = in[n / 2];
+    const char end = in[n - 1];
+    out[0] = first;
+    out[n / 2] = middle;
+    out[n - 1] = end;
+  } else if (n > 32) {
+    std::memmove(out, in, n);
+  }
+}
 
 // Copies text into a buffer of the given capacity, cut to fit; returns the length.
 size_t CopyText(std::string_view text, char* buffer, size_t capacity);

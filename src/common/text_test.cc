@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace qndx {
@@ -32,6 +33,25 @@ TEST(NormaliseBlanks, Cases) {
     const size_t n = NormaliseBlanks(buffer);
     EXPECT_STREQ(buffer, c.out) << c.in;
     EXPECT_EQ(n, std::string(c.out).size());
+  }
+}
+
+// Every length a copy is split by, moved forwards, backwards and apart, must
+// give what memmove gives, and write nothing outside the destination.
+TEST(CopyBytes, MovesAsMemmoveDoes) {
+  std::string source(80, '\0');
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('A' + i % 50);
+  for (size_t n = 0; n <= 40; ++n) {
+    for (const int shift : {-9, -1, 1, 9, 60}) {
+      std::string expected = source;
+      std::string actual = source;
+      const size_t from = 10;
+      const size_t to = static_cast<size_t>(static_cast<int>(from) + shift);
+      if (to + n > source.size() || from + n > source.size()) continue;
+      std::memmove(expected.data() + to, expected.data() + from, n);
+      CopyBytes(actual.data() + to, actual.data() + from, n);
+      EXPECT_EQ(actual, expected) << "length " << n << ", shift " << shift;
+    }
   }
 }
 

@@ -14,13 +14,13 @@ GeneratedName::GeneratedName(std::string_view base, std::string_view suffix, int
   tail = tail.substr(0, 8);
   char digits[24];
   const std::string_view n = FormatSignedDecimal(number, digits);
-  if (!base.empty()) std::memcpy(text_, base.data(), base.size());
+  CopyBytes(text_, base.data(), base.size());
   length_ = base.size();
-  if (!suffix.empty()) std::memcpy(text_ + length_, suffix.data(), suffix.size());
+  CopyBytes(text_ + length_, suffix.data(), suffix.size());
   length_ += suffix.size();
-  std::memcpy(text_ + length_, n.data(), n.size());
+  CopyBytes(text_ + length_, n.data(), n.size());
   length_ += n.size();
-  if (!tail.empty()) std::memcpy(text_ + length_, tail.data(), tail.size());
+  CopyBytes(text_ + length_, tail.data(), tail.size());
   length_ += tail.size();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text.h"
 #include "diag/messages.h"
 
 namespace qndx::source {
@@ -41,7 +42,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
     if (const void* cr = std::memchr(run, '\r', n)) n = static_cast<const char*>(cr) - run;
     if (const void* lf = std::memchr(run, '\n', n)) n = static_cast<const char*>(lf) - run;
     if (n > 0) {
-      std::memcpy(line + length, run, n);
+      CopyBytes(line + length, run, n);
       length += n;
       taken += n;
       reader.read_pos = static_cast<uint16_t>(reader.read_pos + n);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/text.h"
+
 namespace qndx::source {
 
 namespace {
@@ -69,9 +71,9 @@ void OutputWriter::WriteLineAlways(std::string_view text, std::string_view tag) 
     std::memcpy(p, kBlanks.data(), blanks);
     p += blanks;
   }
-  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  CopyBytes(p, text.data(), text.size());
   p += text.size();
-  if (!tag.empty()) std::memcpy(p, tag.data(), tag.size());
+  CopyBytes(p, tag.data(), tag.size());
   p += tag.size();
   *p++ = '\r';
   *p++ = '\n';

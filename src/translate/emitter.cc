@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "common/text.h"
+
 namespace qndx::translate {
 
 namespace {
@@ -36,7 +38,7 @@ void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::s
   char* const start = buffer_.get();
   char* p = start;
   const auto put = [&p](std::string_view text) {
-    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    CopyBytes(p, text.data(), text.size());
     p += text.size();
   };
   for (size_t i = 0; i < n; ++i) {

@@ -94,7 +94,7 @@ void LoadStatement(StatementBlock& b, std::string_view rest) {
     return;
   }
   if (text.starts_with(' ')) text.remove_prefix(1);
-  std::memmove(b.statement, text.data(), text.size());
+  CopyBytes(b.statement, text.data(), text.size());
   b.statement[text.size()] = '\0';
   b.statement[text.size() + 1] = '\0';
   b.statement_length = static_cast<uint16_t>(text.size());
