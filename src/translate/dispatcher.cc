@@ -127,6 +127,7 @@ enum class Needs : uint8_t {
   kOperator,      // "=", "<" or ">": every infix operator holds one
   kEquForm,       // "=" or the letters of EQU
   kLibraryDrops,  // not the statement: library mode drops the code
+  kSplitMark,     // "/" or "-": the "//" or "->VAR " that splits a line
   kCount,
 };
 
@@ -322,9 +323,6 @@ Outcome EquConstant(Session& s, StepContext&) {
              : Outcome::kGoOn;
 }
 
-// Step 60.
-Outcome Unclaimed(Session&, StepContext&) { return Outcome::kPassThrough; }
-
 // Steps 21 to 24c, 30, 31 and 44: what a control-structure recogniser decided.
 Outcome FromStructure(control::StructureStep step, StepContext& context) {
   switch (step.result) {
@@ -386,7 +384,8 @@ constexpr Step kSteps[] = {
     {StepId::kElse24a, Else, "E"},          // "ELSE": Else; the rest continues
     {StepId::kLoop24b, Loop, "L"},          // "LOOP": LoopStatement; ends the line
     {StepId::kFor24c, For, "F"},            // "FOR": BeginFor; ends the line or goes on
-    {StepId::kSplit24d, SplitOff},
+    // Without a mark the statement is the line's last, as loading left it.
+    {StepId::kSplit24d, SplitOff, {}, Needs::kSplitMark},
     {StepId::kRewritesB25, RewritesB, {}, Needs::kRewritesB},
     {StepId::kWithDone26, When<IsWithStatement, Outcome::kDone>, "W"},  // "WITH ": done
     {StepId::kProc27, Proc, {}, Needs::kProcWord},  // PROC: procedure header; passed through
@@ -434,7 +433,7 @@ constexpr Step kSteps[] = {
     {StepId::kFpuConstant57, nullptr},    // "F": FpuConstantOperand; passed through or goes on
     {StepId::kDataInclude58, nullptr},    // INCLUDEDx, CODEINCLUDEDx; done
     {StepId::kEqu59, EquConstant, {}, Needs::kEquForm},
-    {StepId::kPassThrough60, Unclaimed},
+    {StepId::kPassThrough60, nullptr},  // RunSteps passes through what no step claimed
 };
 
 constexpr size_t Index(StepId id) { return static_cast<size_t>(id); }
@@ -513,7 +512,8 @@ uint64_t CandidateSteps(const Session& s) {
       with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
       with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
       // Library mode changes only in steps that end the statement.
-      with(Needs::kLibraryDrops, LibraryDropsCode(s));
+      with(Needs::kLibraryDrops, LibraryDropsCode(s)) |
+      with(Needs::kSplitMark, summary.Has('/') || summary.Has('-'));
   return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & met;
 }
 
