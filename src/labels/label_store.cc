@@ -220,14 +220,16 @@ std::optional<LabelRecord> LabelStore::FindFolded(std::string_view key, uint8_t 
   std::optional<LabelRecord> fallback;
   uint16_t offset = buckets_[LabelBucket(key)];
   while (offset < used_) {
-    // Records of other names are passed on their length byte (RecordAt's
-    // checks, without building the record).
+    // Records of other names are passed on their length and last byte
+    // (RecordAt's checks, without building the record).
     if (offset < 4 || size_t{offset} + kNameField > area_.size()) break;
     const size_t length = area_[offset + kLengthField];
     if (offset + kNameField + length > area_.size()) break;
     const uint16_t next = GetWord(offset + kNextField);
+    const uint8_t* name = area_.data() + offset + kNameField;
     if (length == key.size() &&
-        (length == 0 || std::memcmp(area_.data() + offset + kNameField, key.data(), length) == 0)) {
+        (length == 0 || (name[length - 1] == static_cast<uint8_t>(key[length - 1]) &&
+                         std::memcmp(name, key.data(), length) == 0))) {
       const std::optional<LabelRecord> record = RecordAt(offset);
       if ((record->type == kTypeMacro) == (kind == LookupKind::kMacro)) {
         if (record->package == package) return record;
