@@ -223,6 +223,7 @@ std::string ClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
                         std::string_view variable, bool wide, uint32_t top,
                         std::optional<uint32_t> exit) {
   std::string closing;
+  closing.reserve(64);  // the usual closing text in one allocation
   const auto add = [&closing](std::initializer_list<std::string_view> parts) {
     for (const std::string_view part : parts) closing += part;
     closing += "//";
@@ -426,7 +427,7 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
     s.reporter.ReportMessage(diag::msg::kForTooLong);
     closing.clear();
   }
-  fors.Push(closing);
+  fors.Push(std::move(closing));
 
   if (!body.empty()) {
     TextBuffer body_copy;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qndx::control {
 
@@ -57,9 +58,9 @@ class FixedStack {
   bool full() const { return depth_ == N; }
   uint32_t depth() const { return depth_; }
   // Callers test full() first.
-  void Push(const T& value) { entries_[depth_++] = value; }
+  void Push(T value) { entries_[depth_++] = std::move(value); }
   // Callers test empty() first.
-  T Pop() { return entries_[--depth_]; }
+  T Pop() { return std::move(entries_[--depth_]); }
   T& Top() { return entries_[depth_ - 1]; }
   const T& Top() const { return entries_[depth_ - 1]; }
 
