@@ -10,35 +10,47 @@ import time
 QNDX_OUTPUTS = ["BENCH.ASM", "QNDX$OBJ.QX2"]
 
 
-def measure(cwd, argv, outputs=(), runs=5):
-    """Best wall time in seconds over the runs, and peak RSS in KB.
+def run_once(cwd, argv, outputs):
+    """Wall time in seconds of one run.
 
-    The files the previous run wrote are removed before each run: replacing a
-    file whose data the system is still writing back waits for the disk,
-    which is not the program's time.
+    The files the previous run wrote are removed first: replacing a file
+    whose data the system is still writing back waits for the disk, which is
+    not the program's time.
     """
-    best = None
-    for _ in range(runs):
-        for output in outputs:
-            try:
-                os.remove(os.path.join(cwd, output))
-            except FileNotFoundError:
-                pass
-        start = time.perf_counter()
-        code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
-        if code != 0:
-            sys.exit(f"{argv} failed with {code}: the benchmark measures runs "
-                     "that succeed")
-        best = elapsed if best is None else min(best, elapsed)
-    # GNU time reports the peak of the program itself, not of a forked copy.
+    for output in outputs:
+        try:
+            os.remove(os.path.join(cwd, output))
+        except FileNotFoundError:
+            pass
+    start = time.perf_counter()
+    code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    if code != 0:
+        sys.exit(f"{argv} failed with {code}: the benchmark measures runs "
+                 "that succeed")
+    return elapsed
+
+
+def peak_memory(cwd, argv):
+    """Peak RSS in KB; GNU time reports the program's own, not a fork's."""
     report = os.path.join(cwd, ".peak")
     subprocess.call(["/usr/bin/time", "-f", "%M", "-o", report] + argv, cwd=cwd,
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(report) as f:
-        peak = int(f.read().split()[-1])
-    return best, peak
+        return int(f.read().split()[-1])
+
+
+def measure_all(runs, rounds=7):
+    """Best wall time and peak RSS of each run. The runs take turns, round by
+    round, so that a machine whose speed drifts treats them alike."""
+    best = {name: None for name in runs}
+    for _ in range(rounds):
+        for name, (cwd, argv, outputs) in runs.items():
+            t = run_once(cwd, argv, outputs)
+            best[name] = t if best[name] is None else min(best[name], t)
+    return {name: (best[name], peak_memory(cwd, argv))
+            for name, (cwd, argv, _) in runs.items()}
 
 
 def main():
@@ -50,16 +62,18 @@ def main():
         data = f.read()
     lines, size = data.count(b"\r\n"), len(data)
 
-    rows = {
-        "qndx 1 pass": (measure(x1, [qndx, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]), 1),
-        "qndx 2 passes": (measure(x1, [qndx, "/2", "BENCH.QX3"], QNDX_OUTPUTS), 1),
-        "qndx 1 pass x10": (measure(x10, [qndx, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]), 10),
-        **({"plain build 1 pass": (measure(x1, [plain, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]), 1)}
+    runs = {
+        "qndx 1 pass": (x1, [qndx, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]),
+        "qndx 2 passes": (x1, [qndx, "/2", "BENCH.QX3"], QNDX_OUTPUTS),
+        "qndx 1 pass x10": (x10, [qndx, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1]),
+        **({"plain build 1 pass": (x1, [plain, "/1", "BENCH.QX3"], QNDX_OUTPUTS[:1])}
            if plain else {}),
-        "cat": (measure(x1, ["cat", "BENCH.QX3"]), 1),
-        "nasm -E": (measure(x1, ["nasm", "-E", "-o", "bench_nasm.i", "bench_nasm.asm"],
-                            ["bench_nasm.i"]), 1),
+        "cat": (x1, ["cat", "BENCH.QX3"], []),
+        "nasm -E": (x1, ["nasm", "-E", "-o", "bench_nasm.i", "bench_nasm.asm"],
+                    ["bench_nasm.i"]),
     }
+    scale = {name: 10 if name.endswith("x10") else 1 for name in runs}
+    rows = {name: (result, scale[name]) for name, result in measure_all(runs).items()}
     print(f"input: {lines} lines, {size / 1048576:.1f} MB (x10: {lines * 10} lines)")
     print(f"{'run':<18} {'seconds':>9} {'lines/s':>12} {'MB/s':>8} {'peak KB':>9}")
     for name, ((t, m), scale) in rows.items():
