@@ -64,6 +64,8 @@ class TextSummary {
   // Every character of chars occurs outside quotes (as far as recorded).
   bool HasAll(std::string_view chars) const { return HasAllOf(MaskOf(chars)); }
   bool HasAllOf(uint64_t mask) const { return (mask & ~seen_) == 0; }
+  // The recorded set itself, as a key.
+  uint64_t bits() const { return seen_; }
   // The bits of chars, for HasAllOf (computed at compile time where used so).
   static constexpr uint64_t MaskOf(std::string_view chars) {
     uint64_t mask = 0;
@@ -94,24 +96,24 @@ inline void CopyBytes(char* out, const char* in, size_t n) {
     std::memcpy(out, &unit, k);
     std::memcpy(out + n - k, &last, k);
   };
-  if (n >= 16 && n <= 32) {
+  if (n > 32) {
+    std::memmove(out, in, n);
+  } else if (n >= 16) {
     struct Block {
       uint64_t a, b;
     };
     two(Block{});
-  } else if (n >= 8 && n < 16) {
+  } else if (n >= 8) {
     two(uint64_t{});
-  } else if (n >= 4 && n < 8) {
+  } else if (n >= 4) {
     two(uint32_t{});
-  } else if (n > 0 && n < 4) {
+  } else if (n > 0) {
     const char first = in[0];
     const char middle = in[n / 2];
     const char end = in[n - 1];
     out[0] = first;
     out[n / 2] = middle;
     out[n - 1] = end;
-  } else if (n > 32) {
-    std::memmove(out, in, n);
   }
 }
 

@@ -494,27 +494,39 @@ constexpr uint64_t kProcLetters = TextSummary::MaskOf("PROC");
 constexpr uint64_t kEndpLetters = TextSummary::MaskOf("ENDP");
 constexpr uint64_t kEquLetters = TextSummary::MaskOf("EQU");
 
-// The active steps that may act on the statement as it stands.
-uint64_t CandidateSteps(const Session& s) {
-  const StatementBlock& b = s.statement.block;
-  if (!s.statement.screen_steps) return ~uint64_t{0};
-  const TextSummary& summary = b.summary;
+// The active steps whose needs a statement with this summary meets; long:
+// it reaches the checkpoint length; drops: library mode drops the code.
+uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool drops) {
   const auto with = [&](Needs needs, bool met) {
     return met ? kActive.by_needs[static_cast<size_t>(needs)] : 0;
   };
-  const uint64_t met =
-      kActive.by_needs[static_cast<size_t>(Needs::kNothing)] |
-      with(Needs::kColon, summary.Has(':')) | with(Needs::kEquals, summary.Has('=')) |
-      with(Needs::kProcWord, summary.HasAllOf(kProcLetters)) |
-      with(Needs::kEndpWord, summary.HasAllOf(kEndpLetters)) |
-      with(Needs::kRewritesB, PassesBMayRewrite(summary, b.statement_length)) |
-      with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
-      with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
-      with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
-      // Library mode changes only in steps that end the statement.
-      with(Needs::kLibraryDrops, LibraryDropsCode(s)) |
-      with(Needs::kSplitMark, summary.Has('/') || summary.Has('-'));
-  return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & met;
+  return kActive.by_needs[static_cast<size_t>(Needs::kNothing)] |
+         with(Needs::kColon, summary.Has(':')) | with(Needs::kEquals, summary.Has('=')) |
+         with(Needs::kProcWord, summary.HasAllOf(kProcLetters)) |
+         with(Needs::kEndpWord, summary.HasAllOf(kEndpLetters)) |
+         with(Needs::kRewritesB,
+              PassesBMayRewrite(summary, long_statement ? kCheckpointLength : 0)) |
+         with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
+         with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
+         with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
+         // Library mode changes only in steps that end the statement.
+         with(Needs::kLibraryDrops, drops) |
+         with(Needs::kSplitMark, summary.Has('/') || summary.Has('-'));
+}
+
+// The active steps that may act on the statement as it stands.
+uint64_t CandidateSteps(Session& s) {
+  const StatementBlock& b = s.statement.block;
+  if (!s.statement.screen_steps) return ~uint64_t{0};
+  const bool long_statement = b.statement_length >= kCheckpointLength;
+  const bool drops = LibraryDropsCode(s);
+  const uint64_t key = b.summary.bits();
+  const auto facts = static_cast<uint8_t>(long_statement | (drops << 1));
+  auto& memo = s.statement.needs_memo[((key ^ facts) * 0x9E3779B97F4A7C15u) >> 58];
+  if (memo.summary != key || memo.facts != facts) {
+    memo = {key, facts, StepsWithNeedsMet(b.summary, long_statement, drops)};
+  }
+  return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & memo.steps;
 }
 
 Outcome RunSteps(Session& s, StepId from, StepContext& context) {

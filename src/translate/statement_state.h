@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,6 +60,14 @@ struct StatementState {
   // (its first character or summary rules them out). Off, every step is
   // tried: the same translation, slower; tests compare the two.
   bool screen_steps = true;
+  // The needs that statements met, by their summary and the facts beside it
+  // (statements repeat, and working the needs out costs more than a look).
+  struct NeedsMemo {
+    uint64_t summary = 0;
+    uint8_t facts = 0xFF;  // none yet
+    uint64_t steps = 0;
+  };
+  std::array<NeedsMemo, 64> needs_memo{};
 };
 
 }  // namespace qndx::translate
