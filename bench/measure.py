@@ -13,15 +13,16 @@ QNDX_OUTPUTS = ["BENCH.ASM", "QNDX$OBJ.QX2"]
 def run_once(cwd, argv, outputs):
     """Wall time in seconds of one run.
 
-    The files the previous run wrote are removed first: replacing a file
-    whose data the system is still writing back waits for the disk, which is
-    not the program's time.
+    The files the previous run wrote are removed first, and what the system
+    still has to write back is written: a run should not wait for the disk,
+    nor share the machine with the writing back of an earlier run's output.
     """
     for output in outputs:
         try:
             os.remove(os.path.join(cwd, output))
         except FileNotFoundError:
             pass
+    os.sync()
     start = time.perf_counter()
     code = subprocess.call(argv, cwd=cwd, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
