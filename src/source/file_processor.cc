@@ -346,6 +346,14 @@ bool IsOpenMarker(std::string_view line) {
 
 enum class LineResult { kNext, kEndOfStretch };
 
+// "INCLUDE" in any case at the start of the NUL-terminated line.
+bool BeginsWithInclude(const char* line) {
+  for (const char c : std::string_view("INCLUDE")) {
+    if (ToUpper(*line++) != c) return false;
+  }
+  return true;
+}
+
 LineResult ProcessLine(Session& s) {
   FileState& f = s.file;
   char* line = f.line_text;
@@ -409,11 +417,11 @@ LineResult ProcessLine(Session& s) {
     normalised = false;
   }
   // The upper-case copy is read only by the directives, which all begin with
-  // "." or "I", and by the recording of a macro body; other lines leave it
-  // empty.
+  // "." or "INCLUDE", and by the recording of a macro body; other lines leave
+  // it empty.
   const bool dot = line[0] == '.';
   const bool wants_upper =
-      dot || ToUpper(line[0]) == 'I' || s.source.macro_recording != MacroRecording::kOff;
+      dot || BeginsWithInclude(line) || s.source.macro_recording != MacroRecording::kOff;
   if (wants_upper) {
     UpperCopyKeepQuotes({line, length}, f.upper_text);
   } else {
