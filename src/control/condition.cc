@@ -219,10 +219,17 @@ struct OperatorSpan {
   size_t length = 0;
 };
 
+// ">", "<", "&", "=", and the signs for "<=" and ">=" (0F3h, 0F2h).
+constexpr std::array<bool, 256> kOperatorChars = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : {'>', '<', '&', '=', '\xF2', '\xF3'}) t[c] = true;
+  return t;
+}();
+
 bool IsOperatorChar(std::string_view text, size_t i) {
   const unsigned char c = static_cast<unsigned char>(text[i]);
-  if (c == '>' || c == '<' || c == '&' || c == 0xF2 || c == 0xF3) return true;
-  return c == '=' && !(i > 0 && text[i - 1] == ':');
+  if (!kOperatorChars[c]) return false;
+  return c != '=' || !(i > 0 && text[i - 1] == ':');
 }
 
 // Finds the operators outside quotes (two operator characters in a row
