@@ -28,15 +28,7 @@ size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
 
 namespace {
 
-// The characters that normalising looks at: blank, tab, comma, quote and
-// the terminator.
-constexpr std::array<bool, 256> kNormaliseStops = [] {
-  std::array<bool, 256> t{};
-  for (unsigned char c : {' ', '\t', ',', '\'', '\0'}) t[c] = true;
-  return t;
-}();
-
-bool IsNormaliseStop(char c) { return kNormaliseStops[static_cast<unsigned char>(c)]; }
+bool IsNormaliseStop(char c) { return normalise_internal::kStops[static_cast<unsigned char>(c)]; }
 
 // Normalises text from offset start on, where no quote is open and the
 // character in front (if any) is kept.
@@ -64,23 +56,19 @@ size_t NormaliseFrom(char* text, size_t start) {
 
 }  // namespace
 
-size_t NormaliseBlanks(char* text) {
-  // Leading blanks and tabs are dropped.
-  size_t lead = 0;
-  while (text[lead] == ' ' || text[lead] == '\t') ++lead;
+size_t normalise_internal::NormaliseAt(char* text, size_t lead, size_t i) {
   // The rest is mostly normalised already: scan up to the first character
   // that changes, move the text over the leading blanks and rewrite only
   // from there.
-  const auto rewrite_from = [&](size_t i) {
-    if (lead > 0) std::memmove(text, text + lead, i - lead + std::strlen(text + i) + 1);
-    return NormaliseFrom(text, i - lead);
+  const auto rewrite_from = [&](size_t at) {
+    if (lead > 0) std::memmove(text, text + lead, at - lead + std::strlen(text + at) + 1);
+    return NormaliseFrom(text, at - lead);
   };
   const auto done = [&](size_t end) {
     if (lead > 0) CopyBytes(text, text + lead, end - lead);
     text[end - lead] = '\0';
     return end - lead;
   };
-  size_t i = lead;
   for (;;) {
     // Letters, digits and most signs lie above ",", the highest stop.
     while (static_cast<unsigned char>(text[i]) > ',' || !IsNormaliseStop(text[i])) ++i;

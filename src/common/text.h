@@ -120,10 +120,46 @@ inline void CopyBytes(char* out, const char* in, size_t n) {
 // Copies text into a buffer of the given capacity, cut to fit; returns the length.
 size_t CopyText(std::string_view text, char* buffer, size_t capacity);
 
+namespace normalise_internal {
+// The characters that normalising looks at: blank, tab, comma, quote and
+// the terminator.
+inline constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', ',', '\'', '\0'}) t[c] = true;
+  return t;
+}();
+// NormaliseBlanks from position i on (a stop), after lead leading blanks.
+size_t NormaliseAt(char* text, size_t lead, size_t i);
+}  // namespace normalise_internal
+
 // Normalises blanks in place: leading and trailing blanks removed, tabs made
 // blanks, runs of blanks one blank, no blank beside a comma; text between
-// single quotes untouched. Returns the new length.
-size_t NormaliseBlanks(char* text);
+// single quotes untouched. Returns the new length. Inline for the usual
+// text, which only loses its leading and trailing blanks; quotes, tabs and
+// what must be rewritten go on out of line.
+inline size_t NormaliseBlanks(char* text) {
+  size_t lead = 0;
+  while (text[lead] == ' ' || text[lead] == '\t') ++lead;
+  size_t i = lead;
+  for (;;) {
+    // Letters, digits and most signs lie above ",", the highest stop.
+    while (static_cast<unsigned char>(text[i]) > ',' ||
+           !normalise_internal::kStops[static_cast<unsigned char>(text[i])]) {
+      ++i;
+    }
+    const char c = text[i];
+    const char prev = i > lead ? text[i - 1] : ',';  // nothing kept in front yet
+    if (c == '\0') {
+      const size_t end = prev == ' ' ? i - 1 : i;
+      if (lead > 0) CopyBytes(text, text + lead, end - lead);
+      text[end - lead] = '\0';
+      return end - lead;
+    }
+    if ((c != ' ' || prev == ' ' || prev == ',') && (c != ',' || prev == ' ')) break;
+    ++i;
+  }
+  return normalise_internal::NormaliseAt(text, lead, i);
+}
 
 // Upper-case copy; text between single quotes is left unchanged. The
 // destination must hold text.size() + 1 bytes; it may be the text itself.

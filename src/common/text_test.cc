@@ -26,6 +26,10 @@ TEST(NormaliseBlanks, Cases) {
       {"a ,b", "a,b"},
       {"  'ab  ", "'ab  "},
       {"a\tb", "a b"},
+      // Blanks to drop after a normalised start, behind leading blanks.
+      {"  a b  c", "a b c"},
+      {"  x, y 'q  r' z ", "x,y 'q  r' z"},
+      {"  a b ,c", "a b,c"},
   };
   for (const Case& c : cases) {
     char buffer[64];
