@@ -555,11 +555,15 @@ Outcome RunSteps(Session& s, StepId from, StepContext& context) {
 }
 
 // Steps 3 to 60 for the statement at the statement start.
-Outcome TranslateStatement(Session& s, StepContext& context) {
+// rest_length: the rest of the line's length when it is known (a line from
+// the file processor holds no NUL), else npos.
+Outcome TranslateStatement(Session& s, StepContext& context, size_t rest_length) {
   StatementBlock& b = s.statement.block;
   // The checkpoint on the rest of the line: a view of 512 bytes or more
   // without a NUL in its first 512.
-  const std::string_view rest = RestOfLine(b);
+  const std::string_view rest = rest_length == std::string_view::npos
+                                    ? RestOfLine(b)
+                                    : std::string_view(b.line + b.statement_start, rest_length);
   if (kStatementCapacity - b.statement_start >= kCheckpointLength &&
       rest.size() >= kCheckpointLength) {
     s.reporter.ReportCheckpoint(2);
@@ -602,14 +606,17 @@ void PassThrough(Session& s) {
 void TranslateLine(Session& s, std::string_view line, bool normalised) {
   StatementBlock& b = s.statement.block;
   CheckTerminated(s, line, 1);
-  LoadLine(b, line, normalised);
+  const size_t copied = LoadLine(b, line, normalised);
+  size_t rest_length = normalised ? copied : std::string_view::npos;
   if (s.options.trace_lines) {
     s.reporter.ReportText(" * ");
     s.host.ConsoleWrite(RestOfLine(b));
   }
   for (;;) {
     StepContext context;
-    switch (TranslateStatement(s, context)) {
+    const Outcome outcome = TranslateStatement(s, context, rest_length);
+    rest_length = std::string_view::npos;
+    switch (outcome) {
       case Outcome::kEndsLine:
         return;
       case Outcome::kRestContinues:

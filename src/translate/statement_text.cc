@@ -54,12 +54,13 @@ bool CutStatement(StatementBlock& b) {
 
 }  // namespace
 
-void LoadLine(StatementBlock& b, std::string_view line, bool normalised) {
-  CopyText(line, b.line, kLineCopyLimit + 1);
+size_t LoadLine(StatementBlock& b, std::string_view line, bool normalised) {
+  const size_t n = CopyText(line, b.line, kLineCopyLimit + 1);
   b.statement_start = 0;
   b.next_statement = kNoNextStatement;
   // A cut line may end in a blank.
   b.line_normalised = normalised && line.size() <= kLineCopyLimit;
+  return n;
 }
 
 std::string_view RestOfLine(const StatementBlock& b) {

@@ -12,7 +12,8 @@ namespace qndx::translate {
 
 // Copies the line (cut to 512 characters) into the line copy; the statement
 // starts at its beginning. normalised: the line's blanks are normalised.
-void LoadLine(StatementBlock& b, std::string_view line, bool normalised = false);
+// Returns the length of the copy.
+size_t LoadLine(StatementBlock& b, std::string_view line, bool normalised = false);
 
 // The line copy from the statement start up to its terminator.
 std::string_view RestOfLine(const StatementBlock& b);
