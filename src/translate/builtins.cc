@@ -271,6 +271,15 @@ struct BuiltinIndex {
   std::array<uint8_t, 257> start{};  // letter c: order[start[c]] to order[start[c + 1]]
 };
 
+constexpr bool KeywordsHaveNoBlank() {
+  for (const Builtin& builtin : kBuiltins) {
+    if (builtin.keyword.empty() || builtin.keyword.find(' ') != std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+static_assert(KeywordsHaveNoBlank());
+
 constexpr BuiltinIndex kBuiltinIndex = [] {
   BuiltinIndex index;
   for (const Builtin& builtin : kBuiltins) {
@@ -452,15 +461,17 @@ BuiltinResult TranslateBuiltin(Session& s) {
     s.reporter.ReportMessage(diag::msg::kInt3Found);
     return s.builtins.settings.drop_int3 ? BuiltinResult::kDone : BuiltinResult::kGoOn;
   }
-  // Most statements name no built-in: the operand is copied only for one that does.
-  const size_t blank = upper.find(' ');
-  const std::string_view first = upper.substr(0, blank);
-  const bool alone = blank == std::string_view::npos;
-  if (first.empty()) return BuiltinResult::kNotClaimed;
-  const auto letter = static_cast<unsigned char>(first[0]);
+  // Most statements name no built-in: the operand is copied only for one that
+  // does. A keyword (no blank in it) is the first word when the statement
+  // ends or has a blank behind it.
+  if (upper.empty()) return BuiltinResult::kNotClaimed;
+  const auto letter = static_cast<unsigned char>(upper[0]);
   for (size_t k = kBuiltinIndex.start[letter]; k < kBuiltinIndex.start[letter + 1]; ++k) {
     const Builtin& builtin = kBuiltins[kBuiltinIndex.order[k]];
-    if (builtin.keyword == first && Fits(builtin, alone)) {
+    const size_t n = builtin.keyword.size();
+    const bool alone = upper.size() == n;
+    if ((alone || (upper.size() > n && upper[n] == ' ')) && upper.starts_with(builtin.keyword) &&
+        Fits(builtin, alone)) {
       return builtin.handler(s, SplitWords(b), builtin.arg);
     }
   }
