@@ -346,14 +346,6 @@ bool IsOpenMarker(std::string_view line) {
 
 enum class LineResult { kNext, kEndOfStretch };
 
-// "INCLUDE" in any case at the start of the NUL-terminated line.
-bool BeginsWithInclude(const char* line) {
-  for (const char c : std::string_view("INCLUDE")) {
-    if (ToUpper(*line++) != c) return false;
-  }
-  return true;
-}
-
 LineResult ProcessLine(Session& s) {
   FileState& f = s.file;
   char* line = f.line_text;
@@ -420,8 +412,8 @@ LineResult ProcessLine(Session& s) {
   // "." or "INCLUDE", and by the recording of a macro body; other lines leave
   // it empty.
   const bool dot = line[0] == '.';
-  const bool wants_upper =
-      dot || BeginsWithInclude(line) || s.source.macro_recording != MacroRecording::kOff;
+  const bool wants_upper = dot || StartsWithIgnoreCase({line, length}, "INCLUDE") ||
+                           s.source.macro_recording != MacroRecording::kOff;
   if (wants_upper) {
     UpperCopyKeepQuotes({line, length}, f.upper_text);
   } else {
