@@ -94,16 +94,24 @@ constexpr std::array<uint8_t, 256> kLineMarkBits = [] {
   return bits;
 }();
 
-constexpr char kLineMarks[] = {';', '*', '{', '}', static_cast<char>(kUsageMark), '\0'};
+// The marked characters as a set for strcspn.
+constexpr std::array<char, 6> kLineMarks = [] {
+  std::array<char, 6> marks{};
+  size_t n = 0;
+  for (size_t c = 1; c < kLineMarkBits.size(); ++c) {
+    if (kLineMarkBits[c] != 0) marks[n++] = static_cast<char>(c);
+  }
+  return marks;
+}();
 
 LineMarks ScanLine(const char* line) {
   // The library's search passes the runs between marks at once; most lines
   // hold no mark at all, and the others one or two.
-  size_t i = std::strcspn(line, kLineMarks);
+  size_t i = std::strcspn(line, kLineMarks.data());
   uint8_t seen = 0;
   while (line[i] != '\0') {
     seen |= kLineMarkBits[static_cast<unsigned char>(line[i])];
-    i += 1 + std::strcspn(line + i + 1, kLineMarks);
+    i += 1 + std::strcspn(line + i + 1, kLineMarks.data());
   }
   return {i, (seen & kSemicolon) != 0, (seen & kStar) != 0, (seen & kBrace) != 0,
           (seen & kMark) != 0};
