@@ -87,6 +87,17 @@ OperandClass Classify(Session& s, std::string_view text) {
   }
 }
 
+// Under NASM syntax memory operands stand in brackets, so a left operand
+// that is neither a register nor bracketed ('a', a label's address, an
+// expression) is an immediate; it cannot come first before a register or a
+// memory operand.
+bool ImmediateBeforeOperand(const Session& s, std::string_view left, OperandClass lc,
+                            std::string_view right, OperandClass rc) {
+  if (!s.options.nasm_syntax || lc.kind == OperandKind::kRegister) return false;
+  if (left.empty() || left.find('[') != std::string_view::npos) return false;
+  return rc.kind == OperandKind::kRegister || right.find('[') != std::string_view::npos;
+}
+
 // The relation of two constants under flags.
 bool Decide(uint8_t flags, int32_t left, int32_t right) {
   if ((flags & cf::kBitTest) != 0) {
@@ -633,7 +644,7 @@ ConditionResult CompileCompareJump(Session& s, std::string_view left, std::strin
     EmitJump(s, target);
     return R::kCodeEmitted;
   }
-  if (lc.kind == OperandKind::kConstant) {
+  if (lc.kind == OperandKind::kConstant || ImmediateBeforeOperand(s, left, lc, right, rc)) {
     // An immediate operand must come second. The operands of a bit test
     // commute, so it is exchanged silently.
     std::swap(left, right);

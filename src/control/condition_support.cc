@@ -49,6 +49,10 @@ void DefineStructLabel(Session& s, uint32_t number) {
   s.emitter.EmitLine(MakeStructLabel(s, number, ":").text());
 }
 
+std::string_view ConditionSource(const Session& s, const translate::StatementBlock& b) {
+  return s.options.nasm_syntax ? b.Statement() : b.Upper();
+}
+
 bool StartsWithIfKeyword(std::string_view upper) {
   for (const std::string_view form : {"IF ", "IFS ", "IFN ", "IFNS ", "IFSN "}) {
     if (upper.starts_with(form)) return true;

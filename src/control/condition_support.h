@@ -8,6 +8,7 @@
 
 #include "control/generated_names.h"
 #include "control/operand_state.h"
+#include "translate/statement_state.h"
 #include "translate/virtual_stack.h"
 
 namespace qndx {
@@ -64,6 +65,11 @@ std::string_view CopyInto(TextBuffer& buffer, std::string_view text);
 // Emits the definition line of a label ("name:").
 void DefineLabel(Session& s, std::string_view name);
 void DefineStructLabel(Session& s, uint32_t number);
+
+// The statement text that block IF and WHILE read their condition from: the
+// upper-case twin, or under NASM syntax, whose names are case-sensitive, the
+// user's text. Both have the statement's length.
+std::string_view ConditionSource(const Session& s, const translate::StatementBlock& b);
 
 // "IF", "IFS", "IFN", "IFNS" or "IFSN" followed by a blank, on upper-case text.
 bool StartsWithIfKeyword(std::string_view upper);

@@ -140,12 +140,13 @@ StructureStep TranslateIf(Session& s) {
   const std::string_view upper = b.Upper();
   if (!StartsWithIfKeyword(upper)) return {};
   const size_t then = b.summary.HasAll("THEN") ? FindTextOutsideQuotes(upper, "THEN") : npos;
+  const std::string_view condition = ConditionSource(s, b);
   if (then == npos) {
-    BeginIf(s, upper.substr(2));
+    BeginIf(s, condition.substr(2));
   } else if (then + 4 == upper.size()) {
-    BeginIf(s, upper.substr(2, then - 2));
+    BeginIf(s, condition.substr(2, then - 2));
   } else {
-    IfThenJump(s, upper.substr(2, then - 2), b.Statement().substr(then + 4));
+    IfThenJump(s, condition.substr(2, then - 2), b.Statement().substr(then + 4));
   }
   return {StepResult::kDone};
 }

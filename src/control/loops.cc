@@ -495,7 +495,8 @@ StructureStep TranslateWhileStatement(Session& s) {
   const size_t word = std::min(docmd, do_word);
   if (word == npos) return {};
   const size_t length = word == docmd ? 5 : 2;
-  WhileStatement(s, upper.substr(5, word - 5), TrimBlanks(b.Statement().substr(word + length)));
+  WhileStatement(s, ConditionSource(s, b).substr(5, word - 5),
+                 TrimBlanks(b.Statement().substr(word + length)));
   return {StepResult::kEndsLine};
 }
 
@@ -528,9 +529,9 @@ StructureStep TranslateFor(Session& s) {
 }
 
 StructureStep TranslateWhile(Session& s) {
-  const std::string_view upper = s.statement.block.Upper();
-  if (!StartsWithWhileKeyword(upper)) return {};
-  BeginWhile(s, upper.substr(5));
+  const translate::StatementBlock& b = s.statement.block;
+  if (!StartsWithWhileKeyword(b.Upper())) return {};
+  BeginWhile(s, ConditionSource(s, b).substr(5));
   return {StepResult::kDone};
 }
 

@@ -51,8 +51,11 @@ void EmitMove(Session& s, std::string_view destination, std::string_view source)
   if (from.kind == RegisterKind::kNone) {
     const size_t colon = PairColon(source);
     if (colon != std::string_view::npos) {
+      // NASM's "<<" binds more loosely than "+".
+      const std::string_view shifted =
+          s.options.nasm_syntax ? "Mov %3,((%1) << 16)+%2" : "Mov %3,(%1) SHL 16+%2";
       const std::string_view tmpl = to.bits == 8    ? "Mov %3,(%1)*16+%2"
-                                    : to.bits == 32 ? "Mov %3,(%1) SHL 16+%2"
+                                    : to.bits == 32 ? shifted
                                                     : "Mov %3,(%1)*256+%2";
       s.emitter.ExpandTemplate(tmpl, source.substr(0, colon), source.substr(colon + 1),
                                destination);

@@ -38,6 +38,8 @@ constexpr std::string_view kDecodeXor = "Xor %1,%2";
 constexpr std::string_view kUpcase =
     "Cmp %1,'a'//JB Short %2//Cmp %1,'z'//JA Short %2//Sub %1,32//%2:";
 constexpr std::string_view kIntCall = "PushF\r\nCall Dword Ptr ";
+// NASM takes "Dword" for a near call with a 32-bit operand.
+constexpr std::string_view kIntCallNasm = "PushF\r\nCall Far ";
 constexpr TargetText kExitWithCode{"Mov AX,4C00h+%1//%D", "Mov _exitcode,%1//Jmp _exit"};
 constexpr TargetText kExit{"Mov AX,4C00h//%D", "Jmp _exit"};
 constexpr TargetText kBiosWithValue{"Mov AX,%1//Int 10h", "Mov ~AX,%1//Mov AL,10h//Int 33h"};
@@ -197,7 +199,7 @@ BuiltinResult Upcase(Session& s, const Words& words, std::string_view) {
 // INTCALL vector: a far call through the vector with the flags pushed; the
 // vector completes the line as the statement that follows.
 BuiltinResult IntCall(Session& s, const Words& words, std::string_view) {
-  s.writer.WriteText(kIntCall);
+  s.writer.WriteText(s.options.nasm_syntax ? kIntCallNasm : kIntCall);
   RenormaliseStatement(s, words.operand);
   return BuiltinResult::kOperand;
 }

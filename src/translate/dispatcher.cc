@@ -297,6 +297,13 @@ Outcome Proc(Session& s, StepContext&) {
   return Outcome::kGoOn;
 }
 
+// Step 33: ENDP is passed through; NASM has no procedure end, so under
+// NASM syntax nothing is written.
+Outcome Endp(Session& s, StepContext&) {
+  if (!EndProcedure(s)) return Outcome::kGoOn;
+  return s.options.nasm_syntax ? Outcome::kDone : Outcome::kPassThrough;
+}
+
 // Step 39.
 Outcome Bang(Session& s, StepContext&) {
   RewriteBangCall(s);
@@ -396,7 +403,7 @@ constexpr Step kSteps[] = {
     // "USES ": package list; done
     {StepId::kUses32, When<TranslateUses, Outcome::kDone>, "U"},
     // ENDP: end of procedure; passed through
-    {StepId::kEndp33, When<EndProcedure, Outcome::kPassThrough>, {}, Needs::kEndpWord},
+    {StepId::kEndp33, Endp, {}, Needs::kEndpWord},
     // RET, RETC, RETS alone; passed through
     {StepId::kReturnLabels34, When<WriteReturnLabel, Outcome::kPassThrough>, "R"},
     {StepId::kRewritesC35, RewritesC, {}, Needs::kRewritesC},  // rewrite passes C

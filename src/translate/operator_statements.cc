@@ -109,6 +109,9 @@ control::RegisterKind KindOf(std::string_view text) {
 
 using Buffer = std::array<char, kStatementCapacity>;
 
+constexpr std::string_view kAddressIntoSegment =
+    "ERROR: Illegal usage of ->, a segment register takes no address!";
+
 // The right side of a mnemonic form as an operand (left is its context);
 // an empty right is 1. The value may refer to operand.
 control::OperandValue EvaluateRight(Session& s, std::string_view right, std::string_view left,
@@ -129,6 +132,40 @@ void EmitMnemonicForm(Session& s, std::string_view mnemonic, const std::string& 
   head += ',';
   s.writer.WriteText(head);
   s.emitter.EmitLine(value.text());
+}
+
+bool StartsWithSize(std::string_view operand) {
+  for (const std::string_view size : {"BYTE ", "WORD ", "DWORD ", "QWORD ", "TBYTE "}) {
+    if (StartsWithIgnoreCase(TrimLeft(operand), size)) return true;
+  }
+  return false;
+}
+
+// left -> right: left receives the address of right. A segment register
+// cannot take one (Lea rejects it), so that is reported. Under NASM syntax
+// Lea needs a memory operand and a store into memory its size: an address
+// is a word in real mode and a double word under the extenders.
+void LoadAddress(Session& s, const std::string& left, std::string_view right) {
+  const control::RegisterKind kind = KindOf(left);
+  if (kind == control::RegisterKind::kSegment) {
+    s.reporter.ReportText(kAddressIntoSegment);
+    return;
+  }
+  const bool nasm = s.options.nasm_syntax;
+  Buffer operand;
+  const control::OperandValue value = EvaluateRight(s, right, left, operand);
+  const std::string_view address = value.text();
+  if (kind == control::RegisterKind::kGeneral) {
+    const bool bracket = nasm && address.find('[') == std::string_view::npos;
+    s.emitter.ExpandTemplate(bracket ? "Lea %1,[%2]" : "Lea %1,%2", left, address);
+  } else if (!nasm || StartsWithSize(left)) {
+    s.emitter.ExpandTemplate("Mov %1,OFFSET %2", left, address);
+  } else {
+    s.emitter.ExpandTemplate(s.target.target_mode == TargetMode::kRealMode
+                                 ? "Mov Word %1,OFFSET %2"
+                                 : "Mov Dword %1,OFFSET %2",
+                             left, address);
+  }
 }
 
 }  // namespace
@@ -182,13 +219,7 @@ bool TranslateOperatorStatement(Session& s) {
       break;
     }
     case Infix::kAddress:
-      if (KindOf(left) != control::RegisterKind::kNone) {
-        EmitMnemonicForm(s, "Lea ", left, SkipOneBlank(right));
-      } else {
-        Buffer operand;
-        const control::OperandValue value = EvaluateRight(s, SkipOneBlank(right), left, operand);
-        s.emitter.ExpandTemplate("Mov %1,OFFSET %2", left, value.text());
-      }
+      LoadAddress(s, left, SkipOneBlank(right));
       break;
     case Infix::kMnemonic:
       EmitMnemonicForm(s, match->op->mnemonic, left, SkipOneBlank(right));

@@ -110,7 +110,12 @@ ProcResult TranslateProc(Session& s) {
   const std::string qualified = QualifyDefinedName(s, own);
   if (qualified != own) RewriteStatement(s, 0, own.size(), qualified);
   s.operands.pass.scopes.Push(qualified);
-  return LibraryDropsCode(s) ? ProcResult::kDropped : ProcResult::kPassThrough;
+  if (LibraryDropsCode(s)) return ProcResult::kDropped;
+  // NASM has no procedure directives: the header is the name's label.
+  if (s.options.nasm_syntax) {
+    RewriteStatement(s, qualified.size(), b.statement_length - qualified.size(), ":");
+  }
+  return ProcResult::kPassThrough;
 }
 
 bool EndProcedure(Session& s) {

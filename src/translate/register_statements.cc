@@ -85,6 +85,34 @@ constexpr DoubleStatement kDoubleStatements[] = {
     {"SDDM ", DoubleForm::kSddm, false},
 };
 
+struct DoubleTemplates {
+  std::string_view low_immediate;
+  std::string_view high_immediate;
+  std::string_view push_double;
+  std::string_view pop_word;
+  std::string_view push_word;
+  std::string_view pop_double;
+  std::string_view load_word;
+  std::string_view store_word;
+};
+
+constexpr DoubleTemplates kTasmDouble{"Mov Word Ptr %1,(%2) AND 0FFFFh",
+                                      "Mov Word Ptr %1,(%2) SHR 16",
+                                      "Push Dword Ptr %1",
+                                      "Pop Word Ptr %1",
+                                      "Push Word Ptr %1",
+                                      "Pop Dword Ptr %1",
+                                      "Mov %2,Word Ptr %1",
+                                      "Mov Word Ptr %2,%1"};
+constexpr DoubleTemplates kNasmDouble{"Mov Word %1,(%2) & 0FFFFh",
+                                      "Mov Word %1,(%2) >> 16",
+                                      "Push Dword %1",
+                                      "Pop Word %1",
+                                      "Push Word %1",
+                                      "Pop Dword %1",
+                                      "Mov %2,Word %1",
+                                      "Mov Word %2,%1"};
+
 constexpr std::string_view kIllegalLdd = "ERROR: Illegal usage of LDD";
 constexpr std::string_view kIllegalSdd = "ERROR: Illegal usage of SDD";
 
@@ -99,29 +127,31 @@ void TranslateDouble(Session& s, const DoubleStatement& d, std::string_view oper
     s.reporter.ReportText(d.pair_first ? kIllegalLdd : kIllegalSdd);
     return;
   }
+  // NASM writes the size without PTR and its own shift and mask operators.
+  const DoubleTemplates& k = s.options.nasm_syntax ? kNasmDouble : kTasmDouble;
   translate::Emitter& e = s.emitter;
   switch (d.form) {
     case DoubleForm::kLddi:
-      e.ExpandTemplate("Mov Word Ptr %1,(%2) AND 0FFFFh", pair->lo, last);
-      e.ExpandTemplate("Mov Word Ptr %1,(%2) SHR 16", pair->hi, last);
+      e.ExpandTemplate(k.low_immediate, pair->lo, last);
+      e.ExpandTemplate(k.high_immediate, pair->hi, last);
       break;
     case DoubleForm::kLdd:
-      e.ExpandTemplate("Push Dword Ptr %1", last);
-      e.ExpandTemplate("Pop Word Ptr %1", pair->lo);
-      e.ExpandTemplate("Pop Word Ptr %1", pair->hi);
+      e.ExpandTemplate(k.push_double, last);
+      e.ExpandTemplate(k.pop_word, pair->lo);
+      e.ExpandTemplate(k.pop_word, pair->hi);
       break;
     case DoubleForm::kSdd:
-      e.ExpandTemplate("Push Word Ptr %1", pair->hi);
-      e.ExpandTemplate("Push Word Ptr %1", pair->lo);
-      e.ExpandTemplate("Pop Dword Ptr %1", first);
+      e.ExpandTemplate(k.push_word, pair->hi);
+      e.ExpandTemplate(k.push_word, pair->lo);
+      e.ExpandTemplate(k.pop_double, first);
       break;
     case DoubleForm::kLddm:
-      e.ExpandTemplate("Mov %2,Word Ptr %1", last, pair->lo);
-      e.ExpandTemplate("Mov %2,Word Ptr %1", AdvanceByTwo(last), pair->hi);
+      e.ExpandTemplate(k.load_word, last, pair->lo);
+      e.ExpandTemplate(k.load_word, AdvanceByTwo(last), pair->hi);
       break;
     case DoubleForm::kSddm:
-      e.ExpandTemplate("Mov Word Ptr %2,%1", pair->lo, first);
-      e.ExpandTemplate("Mov Word Ptr %2,%1", pair->hi, AdvanceByTwo(first));
+      e.ExpandTemplate(k.store_word, pair->lo, first);
+      e.ExpandTemplate(k.store_word, pair->hi, AdvanceByTwo(first));
       break;
   }
 }
