@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "control/case_state.h"
+
 namespace qndx::control {
 
 // What a condition compilation tells its caller.
@@ -90,6 +92,7 @@ struct StructurePass {
   FixedStack<uint32_t, kMaxWhile> whiles;    // top label numbers
   FixedStack<uint32_t, kMaxRepeat> repeats;  // top label numbers
   FixedStack<std::string, kMaxFor> fors;     // closing texts
+  CasePass cases;
   SkipMode skip;
 };
 

@@ -173,6 +173,7 @@ LabelCounters GeneratedLabelCounters(const Session& s) {
   const control::PassNames& names = s.operands.pass;
   c.usage_marks = s.source.usage_mark_counter;
   c.struct_labels = names.struct_label_counter;
+  c.case_labels = s.structure.pass.cases.label_counter;
   c.text_labels = names.text_counter;
   c.anonymous_locals = names.anonymous_locals;
   c.return_labels = names.return_counters;

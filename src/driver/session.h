@@ -27,6 +27,7 @@ namespace qndx {
 struct LabelCounters {
   uint32_t usage_marks = 0;
   int32_t struct_labels = -1;
+  uint32_t case_labels = 0;
   uint32_t text_labels = 0;
   uint32_t anonymous_locals = 0;
   std::array<uint32_t, 3> return_labels{};

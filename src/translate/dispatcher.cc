@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "control/case_statement.h"
 #include "control/if_else.h"
 #include "control/loops.h"
 #include "control/skip.h"
@@ -363,12 +364,22 @@ Outcome BlockWhile(Session& s, StepContext& c) {
 Outcome UntilStep(Session& s, StepContext& c) {
   return FromStructure(control::TranslateUntil(s), c);
 }
+Outcome EndCase(Session& s, StepContext& c) {
+  return FromStructure(control::TranslateEndCase(s), c);
+}
+Outcome CaseBranch(Session& s, StepContext& c) {
+  return FromStructure(control::TranslateCaseBranch(s), c);
+}
+Outcome EndBranch(Session& s, StepContext& c) {
+  return FromStructure(control::TranslateEndBranch(s), c);
+}
+Outcome Case(Session& s, StepContext& c) { return FromStructure(control::TranslateCase(s), c); }
 
 // The recogniser order. Forms are tested on the upper-case twin.
 constexpr Step kSteps[] = {
-    {StepId::kEndCase8, nullptr},     // "ENDCASE" alone: EndCase; ends the line
-    {StepId::kCaseBranch9, nullptr},  // AwaitingCaseBranch: CaseBranch; ends the line
-    {StepId::kEndBranch10, nullptr},  // "END" alone: EndBranch; ends the line
+    {StepId::kEndCase8, EndCase, "E"},       // "ENDCASE" alone: EndCase; ends the line
+    {StepId::kCaseBranch9, CaseBranch},      // AwaitingCaseBranch: CaseBranch; ends the line
+    {StepId::kEndBranch10, EndBranch, "E"},  // "END" alone: EndBranch; ends the line
     // "@:", "@" letter ":"; the rest continues
     {StepId::kLocalLabel11, LocalLabel, "@"},
     // "ES:" prefix byte; the rest continues
@@ -407,7 +418,7 @@ constexpr Step kSteps[] = {
     // RET, RETC, RETS alone; passed through
     {StepId::kReturnLabels34, When<WriteReturnLabel, Outcome::kPassThrough>, "R"},
     {StepId::kRewritesC35, RewritesC, {}, Needs::kRewritesC},  // rewrite passes C
-    {StepId::kCase36, nullptr},                                // "CASE ": BeginCase; done
+    {StepId::kCase36, Case, "C"},                              // "CASE ": BeginCase; done
     // "DS=": done
     {StepId::kSegmentAssignment37, When<TranslateSegmentAssignment, Outcome::kDone>, "CDEFGS",
      Needs::kEquals},
