@@ -18,6 +18,7 @@ inline constexpr Message kTooLongFilename{S::kError, "Too long filename!"};
 inline constexpr Message kCannotOpenFile{S::kError, "Cannot open file!"};
 inline constexpr Message kSeekError{S::kError, "Seek error!"};
 inline constexpr Message kInvalidNumber{S::kError, "Invalid number!"};
+inline constexpr Message kRangeBeyondEnd{S::kError, "Range is beyond the end of file!"};
 
 // Statement translation core.
 inline constexpr Message kIllegalLocalLabel{S::kError, "Illegal definition of @: label!"};

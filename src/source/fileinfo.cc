@@ -1,0 +1,77 @@
+#include "source/fileinfo.h"
+
+#include <optional>
+#include <string>
+
+#include "common/text.h"
+#include "driver/session.h"
+
+namespace qndx::source {
+
+namespace {
+
+uint32_t DateTime(const FileInfo& info) {
+  return static_cast<uint32_t>(info.dos_date) << 16 | info.dos_time;
+}
+
+// The number reader's value of a field, as the 32 bits it wraps to.
+std::optional<uint32_t> Field(std::string_view text) {
+  const std::optional<int32_t> value = ReadNumber(text);
+  if (!value) return std::nullopt;
+  return static_cast<uint32_t>(*value);
+}
+
+}  // namespace
+
+void WriteFileInfo(Session& s, std::string_view name) {
+  const std::optional<FileInfo> info = s.host.FindFile(name);
+  if (!info) return;
+  char size[12];
+  char stamp[12];
+  std::string end = ",";
+  end += FormatDecimal(info->size, size);
+  end += ',';
+  end += FormatDecimal(DateTime(*info), stamp);
+  s.writer.WriteText(".FILEINFO ");
+  s.writer.WriteText(name);
+  s.writer.EndLine(end);
+}
+
+void CheckFileInfo(Session& s, std::string_view record) {
+  Host& host = s.host;
+  const size_t comma = FindOutsideQuotes(record, ',');
+  if (comma == std::string_view::npos) {
+    host.ConsoleWrite("Illegal .FILEINFO command");
+    return;
+  }
+  const std::string name(record.substr(0, comma));
+  host.ConsoleWrite(std::string(s.source.include_indent + 3, ' '));
+  host.ConsoleWrite("Including \"");
+  host.ConsoleWrite(name);
+  host.ConsoleWrite("\"  ");
+  const std::optional<FileInfo> info = host.FindFile(name);
+  if (!info) {
+    host.ConsoleWrite("Source file not found");
+    return;
+  }
+  const std::string_view rest = record.substr(comma + 1);
+  const size_t second = rest.find(',');
+  const std::optional<uint32_t> size =
+      second == std::string_view::npos ? std::nullopt : Field(rest.substr(0, second));
+  if (!size) {
+    host.ConsoleWrite("Illegal .FILEINFO command");
+    return;
+  }
+  if (*size != info->size) {
+    host.ConsoleWrite("File size changed!");
+    return;
+  }
+  const std::optional<uint32_t> stamp = Field(rest.substr(second + 1));
+  if (!stamp) {
+    host.ConsoleWrite("Illegal .FILEINFO command");
+    return;
+  }
+  if (*stamp != DateTime(*info)) host.ConsoleWrite("File date/time changed!");
+}
+
+}  // namespace qndx::source
