@@ -1,13 +1,23 @@
 #include "control/external_calls.h"
 
+#include <string>
+
 #include "common/text.h"
 #include "control/rewrite_kinds.h"
+#include "driver/session.h"
+#include "labels/packages.h"
 
 namespace qndx::control {
 
-bool QualifyPackageReferences(RewriteBuffer&) { return false; }
+bool QualifyPackageReferences(RewriteBuffer& b) {
+  Session& s = b.session();
+  std::string qualified;
+  if (!labels::QualifyReferences(s.packages, s.labels, b.text(), qualified)) return false;
+  // A text that would outgrow the buffer is refused (and reported).
+  return b.Assign(qualified);
+}
 
-uint16_t CurrentPackage(const Session&) { return 0; }
+uint16_t CurrentPackage(const Session& s) { return s.packages.current(); }
 
 void ClearMacroArguments(Session&) {}
 

@@ -20,11 +20,10 @@ namespace qndx::control {
 class RewriteBuffer;
 
 // Qualifies the names in a statement or operand with the current package's
-// prefix. Returns whether the text changed. No package is ever current
-// yet, so nothing is qualified.
+// prefix. Returns whether the text changed.
 bool QualifyPackageReferences(RewriteBuffer& b);
 
-// The current package number for label lookups; 0 (no package) for now.
+// The current package number for label lookups; 0 when none is current.
 uint16_t CurrentPackage(const Session& s);
 
 // Forgets the arguments of the latest macro call, before a FUNCTABL call.

@@ -11,6 +11,7 @@
 #include "driver/label_reports.h"
 #include "driver/options.h"
 #include "driver/session.h"
+#include "labels/packages.h"
 #include "source/file_processor.h"
 #include "source/output_stack.h"
 
@@ -74,6 +75,7 @@ void RunPass1(Session& s) {
   IncludeList(s, s.config.include, false);
   s.file.name.file_name[0] = '\0';
   source::ProcessSourceFile(s, s.source_name, false);
+  s.packages.Clear();
   s.writer.WriteRawLine(".PACKAGE OFF");
   if (!s.options.package_compile) IncludeList(s, s.uses_list, true);
   s.writer.CloseOutput();
@@ -97,6 +99,9 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   s.source.pass_number = 2;
   ResetPass(s);
   times.pass2 = s.host.TimeOfDay();
+  // Procedures defined in pass 1 count as used, so that a library
+  // procedure defined before its first call is emitted now.
+  if (s.options.pass_count == 2) labels::ResetDefinedProcedures(s.labels);
 
   s.output_name = OutputNameFor(s, command_line.output_argument);
   SayLine(s.host, "Creating file \"" + s.output_name + "\"");
@@ -120,6 +125,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
     s.file.reader.handle = kNoFile;
   }
 
+  s.packages.Clear();
   CheckOutputStack(s);
   s.file.name.line_tag[0] = '\0';
   s.file.name.tag_number_pos = 0;
@@ -131,6 +137,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   } else {
     s.writer.EndLine(".QDX");
     if (!s.uses_list.empty()) s.writer.EndLine("USES " + s.uses_list);
+    for (const std::string& line : labels::ProcedureListLines(s.labels)) s.writer.EndLine(line);
     source::PackIndirect(s);
   }
 
@@ -144,6 +151,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
 }
 
 void PrintSummary(Session& s, const PassTimes& times) {
+  if (!s.options.package_compile) s.host.ConsoleWrite(labels::MissingProcedureLines(s.labels));
   std::string line = "Total time: " + Duration(times.start, times.end);
   if (s.options.pass_count == 2) {
     line += "  Pass1: " + Duration(times.start, times.pass2);
@@ -191,6 +199,7 @@ void ResetPass(Session& s) {
   s.operands.ResetPass();
   s.builtins.ResetPass();
   s.structure.ResetPass();
+  s.packages.Clear();
 }
 
 int RunCompiler(Host& host, const std::vector<std::string>& args) {

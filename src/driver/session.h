@@ -10,6 +10,7 @@
 #include "diag/reporter.h"
 #include "driver/run_options.h"
 #include "labels/label_store.h"
+#include "labels/packages.h"
 #include "source/file_state.h"
 #include "source/output_stack.h"
 #include "source/output_writer.h"
@@ -64,6 +65,7 @@ struct Session {
   translate::BuiltinState builtins;
   translate::ProcState procedures;
   labels::LabelStore labels;
+  labels::PackageTable packages;
   control::OperandState operands;
   control::StructureState structure;
 

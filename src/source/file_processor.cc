@@ -10,6 +10,7 @@
 #include "diag/messages.h"
 #include "driver/session.h"
 #include "source/directives.h"
+#include "source/fileinfo.h"
 #include "source/line_reader.h"
 #include "source/output_stack.h"
 #include "translate/dispatcher.h"
@@ -244,6 +245,8 @@ bool PackageLine(Session& s) {
     }
     if (StartsWith(line, ".FILEINFO ")) {
       if (s.options.package_compile) s.writer.EndLine(line);
+      CheckFileInfo(s, line.substr(10));
+      s.host.ConsoleWrite("\r\n");
       return true;
     }
   }
@@ -251,7 +254,13 @@ bool PackageLine(Session& s) {
     char cut[kLineCapacity];
     CopyText(line.substr(0, line.find(';')), cut, sizeof(cut));
     const std::string_view directive(cut, NormaliseBlanks(cut));
-    if (StartsWith(directive, ".COMPPROC ") || StartsWith(directive, ".DEFPROC ")) return true;
+    if (StartsWith(directive, ".COMPPROC ") || StartsWith(directive, ".DEFPROC ")) {
+      const bool defined = directive[1] == 'D';
+      const std::string_view name = directive.substr(defined ? 9 : 10);
+      s.labels.DefineLabel(name, defined ? labels::kTypeProcDefined : labels::kTypeProcUsed,
+                           labels::kNoOffset, s.packages.current());
+      return true;
+    }
   }
   if (f.name.translate_mode) {
     if (StartsWith(line, "USES")) return false;
@@ -511,6 +520,10 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
   std::string name(requested);
   if (!TwoPassSecond(s) && IsRelative(name)) {
     name.insert(0, DirectoryPart(f.name.file_name));
+  }
+  // The intermediate file of a two-pass run is no source of the package.
+  if (s.options.package_compile && !SameFileName(name, s.intermediate_path)) {
+    WriteFileInfo(s, name);
   }
   f.name.package_file = EndsWithNoCase(name, ".QXO");
 

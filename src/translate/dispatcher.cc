@@ -15,6 +15,7 @@
 #include "control/skip.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "source/raw_include.h"
 #include "translate/builtins.h"
 #include "translate/equ_constant.h"
 #include "translate/keyword_table.h"
@@ -331,6 +332,9 @@ Outcome EquConstant(Session& s, StepContext&) {
              : Outcome::kGoOn;
 }
 
+// Step 58.
+bool IncludeData(Session& s) { return source::TranslateDataInclude(s, s.statement.block.Upper()); }
+
 // Steps 21 to 24c, 30, 31 and 44: what a control-structure recogniser decided.
 Outcome FromStructure(control::StructureStep step, StepContext& context) {
   switch (step.result) {
@@ -449,7 +453,8 @@ constexpr Step kSteps[] = {
     {StepId::kOneOperand55, OneOperand, "AORSTX"},
     {StepId::kFpuExpression56, nullptr},  // "FPU=": CompileFpuExpression; done
     {StepId::kFpuConstant57, nullptr},    // "F": FpuConstantOperand; passed through or goes on
-    {StepId::kDataInclude58, nullptr},    // INCLUDEDx, CODEINCLUDEDx; done
+    // INCLUDEDx, CODEINCLUDEDx; done
+    {StepId::kDataInclude58, When<IncludeData, Outcome::kDone>, "CI"},
     {StepId::kEqu59, EquConstant, {}, Needs::kEquForm},
     {StepId::kPassThrough60, nullptr},  // RunSteps passes through what no step claimed
 };

@@ -11,6 +11,7 @@
 #include "diag/messages.h"
 #include "driver/session.h"
 #include "labels/label_store.h"
+#include "labels/packages.h"
 #include "translate/dispatcher.h"
 
 namespace qndx::translate {
@@ -96,7 +97,9 @@ void DefineProcedure(Session& s, std::string_view name) {
   DefineProcedureRecord(s, name, labels::kTypeProcDefined);
 }
 
-std::string QualifyDefinedName(const Session&, std::string_view name) { return std::string(name); }
+std::string QualifyDefinedName(const Session& s, std::string_view name) {
+  return labels::QualifyDefinedName(s.packages, name);
+}
 
 ProcResult TranslateProc(Session& s) {
   StatementBlock& b = s.statement.block;

@@ -2,8 +2,11 @@
 # End-to-end tests: every program in tests/e2e/programs is compiled with
 # /NASM, assembled with nasm into a .COM file and run headless in DOSBox.
 # Its output and exit code are compared with NAME.out and NAME.exit.
-# The *.inc files of that folder are copied beside each program, so that
-# programs can INCLUDE them.
+# The *.inc, *.lib and *.bin files of that folder are copied beside each
+# program, so that programs can INCLUDE, USE and embed them. A program
+# NAME.qx3 may come with NAME.packages, the package sources (one per line) that
+# are compiled with /NASM /QXO before it, and NAME.absent, texts (one per
+# line) that must not appear in its generated assembler.
 #
 # Usage: run.sh QNDX [NAME...]   (names select programs; default: all)
 # QNDX_E2E_KEEP=1 keeps the work folders and prints where they are.
@@ -26,15 +29,36 @@ run_one() {
   dir="$work/$name"
   mkdir -p "$dir"
   cp "$src" "$dir/PROG.QX3"
-  for inc in "$programs_dir"/*.inc; do
+  for inc in "$programs_dir"/*.inc "$programs_dir"/*.lib "$programs_dir"/*.bin; do
     [ -f "$inc" ] && cp "$inc" "$dir/"
   done
+  if [ -f "$programs_dir/$name.packages" ]; then
+    local package
+    while IFS= read -r package; do
+      package=${package%$'\r'}
+      [ -n "$package" ] || continue
+      if ! (cd "$dir" && "$qndx" /NASM /QXO "$package" >>package.log 2>&1); then
+        echo "package $package did not compile" >"$dir/failure"
+        return
+      fi
+    done <"$programs_dir/$name.packages"
+  fi
   (cd "$dir" && "$qndx" /NASM PROG.QX3 PROG.ASM >compile.log 2>&1)
   local compile_exit=$?
   echo "$compile_exit" >"$dir/compile.exit"
   if [ "$compile_exit" -ge 2 ] || [ ! -f "$dir/PROG.ASM" ]; then
     echo "compiler reported errors (exit code $compile_exit)" >"$dir/failure"
     return
+  fi
+  if [ -f "$programs_dir/$name.absent" ]; then
+    local absent
+    while IFS= read -r absent; do
+      absent=${absent%$'\r'}
+      if [ -n "$absent" ] && grep -qF -- "$absent" "$dir/PROG.ASM"; then
+        echo "the generated assembler holds \"$absent\"" >"$dir/failure"
+        return
+      fi
+    done <"$programs_dir/$name.absent"
   fi
   if ! nasm -f bin -o "$dir/PROG.COM" "$dir/PROG.ASM" >"$dir/nasm.log" 2>&1; then
     echo "nasm rejected the generated text" >"$dir/failure"
