@@ -97,7 +97,10 @@ TEST_F(DriverTest, InfoReportEndsTheRun) {
 TEST_F(DriverTest, PackageCompileNames) {
   host.AddFile("SRC/PROG.INC", "x \xAE y\r\n");
   EXPECT_EQ(Run({"/QXO", "src\\prog"}), 0);
-  EXPECT_EQ(File("SRC\\PROG.QXO"), ".ASM\r\nPROG_SEU1:\r\nx PROG_SEU1 y;[PROG.INC#1]\r\n.QDX\r\n");
+  EXPECT_EQ(
+      File("SRC\\PROG.QXO"),
+      ".ASM\r\n.FILEINFO SRC\\PROG.INC,7,2162688\r\nPROG_SEU1:\r\nx PROG_SEU1 y;[PROG.INC#1]\r\n"
+      ".QDX\r\n");
 }
 
 TEST_F(DriverTest, TwoPasses) {

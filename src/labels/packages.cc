@@ -57,8 +57,8 @@ std::string QualifyDefinedName(const PackageTable& packages, std::string_view na
   return qualified;
 }
 
-bool QualifyReferences(const PackageTable& packages, const LabelStore& store,
-                       std::string_view text, std::string& out) {
+bool QualifyReferences(const PackageTable& packages, const LabelStore& store, std::string_view text,
+                       std::string& out) {
   if (packages.current() == 0 || !store.usable()) return false;
   const std::string_view prefix = packages.prefix();
   const auto current = static_cast<uint8_t>(packages.current() & 0xFF);

@@ -49,8 +49,8 @@ std::string QualifyDefinedName(const PackageTable& packages, std::string_view na
 // Puts the current package's prefix in front of every identifier outside
 // quotes that has a record of the current package, into out. Returns false
 // when nothing is prefixed.
-bool QualifyReferences(const PackageTable& packages, const LabelStore& store,
-                       std::string_view text, std::string& out);
+bool QualifyReferences(const PackageTable& packages, const LabelStore& store, std::string_view text,
+                       std::string& out);
 
 // Start of the second pass: every defined procedure counts as used again.
 void ResetDefinedProcedures(LabelStore& store);

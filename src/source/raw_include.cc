@@ -124,8 +124,8 @@ RangeResult ParseByteRange(std::string_view bracket, uint32_t size) {
   return result;
 }
 
-void FormatDataLines(std::span<const unsigned char> bytes, char unit,
-                     const DataEncoding* encoding, std::string& out) {
+void FormatDataLines(std::span<const unsigned char> bytes, char unit, const DataEncoding* encoding,
+                     std::string& out) {
   const Unit u = UnitOf(unit);
   const uint32_t mask = u.bytes == 1 ? 0xFFu : u.bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
   std::array<unsigned char, 8> item{};
@@ -191,9 +191,9 @@ void IncludeRawData(Session& s, char unit, bool encode, std::string_view spec) {
     s.reporter.ReportMessage(diag::msg::kSeekError);
     return;
   }
-  const RangeResult range = ParseByteRange(
-      bracket == std::string_view::npos ? std::string_view{} : spec.substr(bracket),
-      static_cast<uint32_t>(size));
+  const RangeResult range =
+      ParseByteRange(bracket == std::string_view::npos ? std::string_view{} : spec.substr(bracket),
+                     static_cast<uint32_t>(size));
   if (range.error == RangeError::kInvalidNumber) {
     s.reporter.ReportMessage(diag::msg::kInvalidNumber);
     return;

@@ -40,8 +40,8 @@ struct DataEncoding {
 // Appends the data lines of bytes as unit (B, W, D or Q) items to out, each
 // line ended with CR LF. A last item short of the unit is padded with zero
 // bytes. With encoding, every value is encoded.
-void FormatDataLines(std::span<const unsigned char> bytes, char unit,
-                     const DataEncoding* encoding, std::string& out);
+void FormatDataLines(std::span<const unsigned char> bytes, char unit, const DataEncoding* encoding,
+                     std::string& out);
 
 // Writes the data lines of the specified bytes into the output; unit is B,
 // W, D or Q, spec the file specification (name, optional byte range).
