@@ -12,6 +12,7 @@
 #include "control/case_statement.h"
 #include "control/if_else.h"
 #include "control/loops.h"
+#include "control/register_group.h"
 #include "control/skip.h"
 #include "diag/messages.h"
 #include "driver/session.h"
@@ -130,6 +131,7 @@ enum class Needs : uint8_t {
   kEquForm,       // "=" or the letters of EQU
   kLibraryDrops,  // not the statement: library mode drops the code
   kSplitMark,     // "/" or "-": the "//" or "->VAR " that splits a line
+  kGroupMark,     // "#" and "(": a register group
   kCount,
 };
 
@@ -299,6 +301,14 @@ Outcome Proc(Session& s, StepContext&) {
   return Outcome::kGoOn;
 }
 
+// Step 29: the first register group of the statement is loaded and
+// removed; a group without its ")" stays.
+Outcome RegisterGroup(Session& s, StepContext&) {
+  const size_t at = FindPairOutsideQuotes(s.statement.block.Upper(), '#', '(');
+  if (at != std::string_view::npos) control::LoadRegisterGroup(s, at + 2);
+  return Outcome::kGoOn;
+}
+
 // Step 33: ENDP is passed through; NASM has no procedure end, so under
 // NASM syntax nothing is written.
 Outcome Endp(Session& s, StepContext&) {
@@ -412,7 +422,8 @@ constexpr Step kSteps[] = {
     {StepId::kWithDone26, When<IsWithStatement, Outcome::kDone>, "W"},  // "WITH ": done
     {StepId::kProc27, Proc, {}, Needs::kProcWord},  // PROC: procedure header; passed through
     {StepId::kLibraryDone28, DropInLibrary, {}, Needs::kLibraryDrops},
-    {StepId::kRegisterGroup29, nullptr},       // "#(": LoadRegisterGroup; goes on
+    // "#(": LoadRegisterGroup; goes on
+    {StepId::kRegisterGroup29, RegisterGroup, {}, Needs::kGroupMark},
     {StepId::kBlockIf30, BlockIf, "I"},        // BeginIf, IfThenJump; done
     {StepId::kBlockWhile31, BlockWhile, "W"},  // BeginWhile; done
     // "USES ": package list; done
@@ -534,7 +545,8 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
          with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
          // Library mode changes only in steps that end the statement.
          with(Needs::kLibraryDrops, drops) |
-         with(Needs::kSplitMark, summary.Has('/') || summary.Has('-'));
+         with(Needs::kSplitMark, summary.Has('/') || summary.Has('-')) |
+         with(Needs::kGroupMark, summary.Has('#') && summary.Has('('));
 }
 
 // The active steps that may act on the statement as it stands.
