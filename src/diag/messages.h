@@ -13,6 +13,9 @@ inline constexpr Message kCannotCreateErrorFile{S::kError, "Cannot create ERRORF
 inline constexpr Message kLabelDirective{S::kError,
                                          "QNDX v3.0 doesn't supports .LABEL, use .DEFINE!"};
 inline constexpr Message kIllegalCommandParameter{S::kError, "Illegal command parameter!"};
+inline constexpr Message kDirectiveParameterTooLong{S::kError, "Directive parameter too long!"};
+inline constexpr Message kDirectiveNumberTooLarge{S::kError, "Directive number out of range!"};
+inline constexpr Message kTooManyPackages{S::kError, "Too many packages!"};
 inline constexpr Message kLineTooLong{S::kError, "Line too long!"};
 inline constexpr Message kTooLongFilename{S::kError, "Too long filename!"};
 inline constexpr Message kCannotOpenFile{S::kError, "Cannot open file!"};

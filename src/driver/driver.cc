@@ -12,6 +12,7 @@
 #include "driver/options.h"
 #include "driver/session.h"
 #include "labels/packages.h"
+#include "source/directives.h"
 #include "source/file_processor.h"
 #include "source/output_stack.h"
 
@@ -191,6 +192,7 @@ LabelCounters GeneratedLabelCounters(const Session& s) {
 
 void ResetPass(Session& s) {
   s.source.ResetPass();
+  source::ResetDirectivesForPass(s);
   s.writer.ResetPass();
   s.reporter.ResetCounts();
   s.outputs.ResetPass();

@@ -11,6 +11,7 @@
 #include "driver/run_options.h"
 #include "labels/label_store.h"
 #include "labels/packages.h"
+#include "source/directive_settings.h"
 #include "source/file_state.h"
 #include "source/output_stack.h"
 #include "source/output_writer.h"
@@ -54,6 +55,7 @@ struct Session {
   RunOptions options;
   ConfigValues config;
   source::SourceSettings settings;
+  source::DirectiveSettings directives;
   source::FileState file;
   source::SourceRunState source;
   source::OutputWriter writer;

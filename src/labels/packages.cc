@@ -17,7 +17,7 @@ bool IsIdentifierStart(char c) {
 }  // namespace
 
 SelectResult PackageTable::Select(std::string_view name) {
-  if (name.size() > 255) return SelectResult::kNameTooLong;
+  if (name.size() > kMaxPackageNameLength) return SelectResult::kNameTooLong;
   uint16_t number = 0;
   for (size_t pos = 0, n = 1; pos < end_; ++n) {
     const size_t length = names_[pos];

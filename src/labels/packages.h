@@ -15,6 +15,7 @@ namespace qndx::labels {
 inline constexpr size_t kPackageTableSize = 4096;
 // Records keep the low byte of the package number: more would mix packages.
 inline constexpr uint16_t kMaxPackages = 255;
+inline constexpr size_t kMaxPackageNameLength = 255;
 
 enum class SelectResult : uint8_t { kSelected, kNameTooLong, kTableFull };
 

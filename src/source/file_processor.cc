@@ -363,16 +363,29 @@ bool IsOpenMarker(std::string_view line) {
 
 enum class LineResult { kNext, kEndOfStretch };
 
-LineResult ProcessLine(Session& s) {
-  FileState& f = s.file;
-  char* line = f.line_text;
-  const bool translating_pass = s.source.pass_number == 2;
+// What the stages of a line learn about it on the way.
+struct LineWork {
+  LineMarks marks;
+  size_t length = 0;
+  // The line is still as NormaliseBlanks left it.
+  bool normalised = true;
+  std::string_view upper;
+};
 
+// A stage either passes the line on or finishes with it.
+enum class StageResult { kGoOn, kNext, kEndOfStretch };
+
+using LineStage = StageResult (*)(Session&, LineWork&);
+
+// The source echo and the intermediate file: pass 1 copies every line into
+// it; pass 2 reads its markers.
+StageResult IntermediateFile(Session& s, LineWork&) {
+  char* line = s.file.line_text;
   if (line[0] != '\0' && s.settings.source_echo) {
     s.writer.WriteText(";$ ");
     s.writer.EndLine(line);
   }
-  if (!translating_pass) {
+  if (s.source.pass_number != 2) {
     // Source lines that look like markers (or like the escape) are escaped,
     // so that pass 2 reads every line back as it was.
     const std::string_view text = line;
@@ -390,78 +403,144 @@ LineResult ProcessLine(Session& s) {
       KeepTail(line, 1);
     } else if (IsOpenMarker(line)) {
       OpenMarker(s, line);
-      return LineResult::kNext;
+      return StageResult::kNext;
     } else if (StartsWith(line, ".CLOSE")) {
-      return LineResult::kEndOfStretch;
+      return StageResult::kEndOfStretch;
     }
   }
+  return StageResult::kGoOn;
+}
 
+// The indentation, package-file lines and ".OUT", on the line as read.
+StageResult LineAsRead(Session& s, LineWork&) {
+  char* line = s.file.line_text;
   s.source.usage_mark = false;
-  if (!control::SkipModeActive(s)) {
-    if (s.settings.pretty_indent) {
-      int blanks = 0;
-      while (line[blanks] == ' ') ++blanks;
-      s.writer.set_indent_width(2 * blanks);
-    }
-    if (f.name.package_file && PackageLine(s)) return LineResult::kNext;
-    if (line[0] == '.' && StartsWith(line, ".OUT")) {
-      s.reporter.ReportText(line + 4);
-      return LineResult::kNext;
-    }
+  if (control::SkipModeActive(s)) return StageResult::kGoOn;
+  if (s.settings.pretty_indent) {
+    int blanks = 0;
+    while (line[blanks] == ' ') ++blanks;
+    s.writer.set_indent_width(2 * blanks);
   }
+  if (s.file.name.package_file && PackageLine(s)) return StageResult::kNext;
+  if (line[0] == '.' && StartsWith(line, ".OUT")) {
+    s.reporter.ReportText(line + 4);
+    return StageResult::kNext;
+  }
+  return StageResult::kGoOn;
+}
+
+// The line tag, the comments and the blanks; an empty line ends here.
+StageResult Comments(Session& s, LineWork& w) {
   CompleteLineTag(s);
-  LineMarks marks = ScanLine(line);
-  CutSemicolonComment(s, marks);
-  SplitBlockComments(s, marks.star);
-  size_t length = NormaliseBlanks(line);
-  if (length == 0) {
-    EmptyLineRule(s, true);
-    return LineResult::kNext;
-  }
-  bool normalised = true;
-  if (control::SkipModeActive(s)) {
-    if (!control::SkipFilterLine(s, line)) return LineResult::kNext;
-    marks = ScanLine(line);
-    length = marks.length;
-    normalised = false;
-  }
-  // The upper-case copy is read only by the directives, which all begin with
-  // "." or "INCLUDE", and by the recording of a macro body; other lines leave
-  // it empty.
-  const bool dot = line[0] == '.';
-  const bool wants_upper = dot || StartsWithIgnoreCase({line, length}, "INCLUDE") ||
-                           s.source.macro_recording != MacroRecording::kOff;
-  if (wants_upper) {
-    UpperCopyKeepQuotes({line, length}, f.upper_text);
+  w.marks = ScanLine(s.file.line_text);
+  CutSemicolonComment(s, w.marks);
+  SplitBlockComments(s, w.marks.star);
+  w.length = NormaliseBlanks(s.file.line_text);
+  if (w.length > 0) return StageResult::kGoOn;
+  EmptyLineRule(s, true);
+  return StageResult::kNext;
+}
+
+// A branch decided at compile time is being skipped.
+StageResult Skipping(Session& s, LineWork& w) {
+  if (!control::SkipModeActive(s)) return StageResult::kGoOn;
+  char* line = s.file.line_text;
+  if (!control::SkipFilterLine(s, line)) return StageResult::kNext;
+  w.marks = ScanLine(line);
+  w.length = w.marks.length;
+  w.normalised = false;
+  return StageResult::kGoOn;
+}
+
+// The upper-case copy, read only by the directives and by the recording of
+// a macro body; other lines leave it empty.
+StageResult UpperCopy(Session& s, LineWork& w) {
+  FileState& f = s.file;
+  const std::string_view line(f.line_text, w.length);
+  if (MayBeDirective(line) || s.source.macro_recording != MacroRecording::kOff) {
+    UpperCopyKeepQuotes(line, f.upper_text);
+    w.upper = {f.upper_text, w.length};
   } else {
     f.upper_text[0] = '\0';
+    w.upper = {};
   }
-  const std::string_view upper(f.upper_text, wants_upper ? length : 0);
-  if (dot && StartsWith(upper, ".ENDCOMM")) {
-    f.name.comment_block = false;
-    return LineResult::kNext;
+  return StageResult::kGoOn;
+}
+
+StageResult CommentBlocks(Session& s, LineWork& w) {
+  FileNamePart& n = s.file.name;
+  const bool dot = !w.upper.empty() && w.upper[0] == '.';
+  if (dot && StartsWith(w.upper, ".ENDCOMM")) {
+    n.comment_block = false;
+    return StageResult::kNext;
   }
-  if (dot && StartsWith(upper, ".COMMENT")) f.name.comment_block = true;
-  if (f.name.comment_block) return LineResult::kNext;
-  if (s.source.macro_recording != MacroRecording::kOff) {
-    RecordMacroLine(s, upper);
-    return LineResult::kNext;
+  if (dot && StartsWith(w.upper, ".COMMENT")) n.comment_block = true;
+  return n.comment_block ? StageResult::kNext : StageResult::kGoOn;
+}
+
+StageResult MacroBody(Session& s, LineWork& w) {
+  if (s.source.macro_recording == MacroRecording::kOff) return StageResult::kGoOn;
+  RecordMacroLine(s, w.upper);
+  return StageResult::kNext;
+}
+
+// ".QDX" and ".ASM" switch between translation and pass-through.
+StageResult ModeLines(Session& s, LineWork& w) {
+  FileNamePart& n = s.file.name;
+  const std::string_view upper = w.upper;
+  if (!upper.empty() && upper[0] == '.') {
+    if (upper == ".QDX" || upper == ".QDX ON") {
+      n.translate_mode = true;
+      return StageResult::kNext;
+    }
+    if (upper == ".QDX OFF" || upper == ".ASM") {
+      n.translate_mode = false;
+      return StageResult::kNext;
+    }
   }
-  if (dot && (upper == ".QDX" || upper == ".QDX ON")) {
-    f.name.translate_mode = true;
-    return LineResult::kNext;
+  if (n.translate_mode) return StageResult::kGoOn;
+  PassThroughLine(s);
+  return StageResult::kNext;
+}
+
+StageResult Processor(Session& s, LineWork& w) {
+  return ProcessorDirective(s, {s.file.line_text, w.length}, w.upper) ? StageResult::kNext
+                                                                      : StageResult::kGoOn;
+}
+
+StageResult UsageMark(Session& s, LineWork& w) {
+  if (HasUsageMark({s.file.line_text, w.length}, w.marks.usage_mark)) WriteUsageMarkLabel(s);
+  return StageResult::kGoOn;
+}
+
+StageResult DirectiveLine(Session& s, LineWork& w) {
+  return Directives(s, {s.file.line_text, w.length}, w.upper) ? StageResult::kNext
+                                                              : StageResult::kGoOn;
+}
+
+StageResult Statements(Session& s, LineWork& w) {
+  BracesAndStatements(s, w.length, w.marks.brace, w.normalised);
+  return StageResult::kNext;
+}
+
+// The stages of a line, in order.
+constexpr LineStage kLineStages[] = {
+    IntermediateFile, LineAsRead, Comments,  Skipping,  UpperCopy,     CommentBlocks,
+    MacroBody,        ModeLines,  Processor, UsageMark, DirectiveLine, Statements,
+};
+
+LineResult ProcessLine(Session& s) {
+  LineWork work;
+  for (const LineStage stage : kLineStages) {
+    switch (stage(s, work)) {
+      case StageResult::kGoOn:
+        continue;
+      case StageResult::kNext:
+        return LineResult::kNext;
+      case StageResult::kEndOfStretch:
+        return LineResult::kEndOfStretch;
+    }
   }
-  if (dot && (upper == ".QDX OFF" || upper == ".ASM")) {
-    f.name.translate_mode = false;
-    return LineResult::kNext;
-  }
-  if (!f.name.translate_mode) {
-    PassThroughLine(s);
-    return LineResult::kNext;
-  }
-  if (HasUsageMark({line, length}, marks.usage_mark)) WriteUsageMarkLabel(s);
-  if (IncludeDirectives(s)) return LineResult::kNext;
-  BracesAndStatements(s, length, marks.brace, normalised);
   return LineResult::kNext;
 }
 

@@ -1,0 +1,7 @@
+#include "source/directive_calls.h"
+
+namespace qndx::source {
+
+void BringInHeader(Session&) {}
+
+}  // namespace qndx::source
