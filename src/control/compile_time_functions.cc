@@ -5,6 +5,8 @@
 #include "control/registers.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "expr/evaluator.h"
+#include "expr/format_float.h"
 
 namespace qndx::control {
 
@@ -38,17 +40,16 @@ OperandValue CpuText(const Session& s) {
 
 std::optional<OperandValue> Eval(Session& s, std::string_view letters,
                                  std::optional<std::string_view> expression) {
-  ExtendedValue value;
+  expr::Extended value;
   if (expression) {
-    const std::optional<ConstantResult> result = EvaluateConstantExpression(s, *expression);
-    if (!result) return std::nullopt;
-    if (!result->ok) {
-      s.host.ConsoleWrite(result->error_text);
+    const expr::Evaluation result = expr::EvaluateExpression(s, *expression);
+    if (!result.ok) {
+      s.host.ConsoleWrite(result.error_text);
       s.host.ConsoleWrite("\r\n");
       s.reporter.ReportMessage(diag::msg::kEvalSyntax);
       return std::nullopt;
     }
-    value = result->value;
+    value = result.value;
   }
   char text[OperandValue::kCapacity];
   const std::optional<std::string_view> formatted =
@@ -126,14 +127,16 @@ EvalForm ReadEvalLetters(std::string_view letters) {
   return form;
 }
 
-std::optional<std::string_view> FormatEvalValue(EvalForm form, ExtendedValue value,
+std::optional<std::string_view> FormatEvalValue(EvalForm form, expr::Extended value,
                                                 std::span<char> out) {
   switch (form.kind) {
-    case EvalForm::Kind::kFloat:
-      return FormatFloatText(value, out);
+    case EvalForm::Kind::kFloat: {
+      const std::string text = expr::FormatFloat(value);
+      return std::string_view(out.data(), CopyText(text, out.data(), out.size()));
+    }
     case EvalForm::Kind::kInteger: {
       char digits[24];
-      const std::string_view text = FormatSignedDecimal(RoundToInt32(value), digits);
+      const std::string_view text = FormatSignedDecimal(expr::RoundToInt32(value), digits);
       return std::string_view(out.data(), CopyText(text, out.data(), out.size()));
     }
     case EvalForm::Kind::kHex:
@@ -142,14 +145,14 @@ std::optional<std::string_view> FormatEvalValue(EvalForm form, ExtendedValue val
   uint8_t bytes[10];
   size_t count = form.size;
   if (count == 4) {
-    const uint32_t bits = SingleBits(value);
+    const uint32_t bits = expr::SingleBits(value);
     for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
   } else if (count == 8) {
-    const uint64_t bits = DoubleBits(value);
+    const uint64_t bits = expr::DoubleBits(value);
     for (size_t i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
   } else {
     count = 10;
-    const std::array<uint8_t, 10> extended = ExtendedBytes(value);
+    const std::array<uint8_t, 10> extended = expr::ExtendedBytes(value);
     std::copy(extended.begin(), extended.end(), bytes);
   }
   static constexpr char kDigits[] = "0123456789ABCDEF";

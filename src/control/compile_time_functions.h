@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "control/extended_value.h"
 #include "control/operand_value.h"
+#include "expr/extended.h"
 
 namespace qndx {
 struct Session;
@@ -33,9 +33,9 @@ struct EvalForm {
 EvalForm ReadEvalLetters(std::string_view letters);
 
 // Writes value in form into out (at least 24 bytes): a decimal integer, or
-// "0", the bytes from the most significant as hexadecimal digits, and "h".
-// Nothing for the float text while it cannot be made.
-std::optional<std::string_view> FormatEvalValue(EvalForm form, ExtendedValue value,
+// "0", the bytes from the most significant as hexadecimal digits, and "h",
+// or the float text.
+std::optional<std::string_view> FormatEvalValue(EvalForm form, expr::Extended value,
                                                 std::span<char> out);
 
 }  // namespace qndx::control

@@ -76,10 +76,25 @@ TEST_F(DotFunctionTest, Values) {
       {".EVALI", "0"},
       {".EVALD", "000000000h"},
       {".EVALQ", "00000000000000000h"},
-      {".EVAL", "<none>"},
-      {".EVALI 1", "<none>"},
+      {".EVAL", "0"},
+      {".EVALI 2.6", "3"},
+      {".EVALI N5*2+1", "11"},
+      {".EVALQ 1", "03FF0000000000000h"},
+      {".EVALH 1", "03F800000h"},
+      {".EVALD 1", "03F800000h"},
+      {".EVAL 0.25", "2.50000000000000000E-0001"},
+      {".evalf 5", "0.50000000000000000E0001"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.in), c.out) << c.in;
+}
+
+TEST_F(DotFunctionTest, EvalFailurePrintsTheEvaluatorText) {
+  EXPECT_EQ(Eval(".EVALI 2+"), "<none>");
+  EXPECT_TRUE(
+      host.console().starts_with("[!!m\x96veletre v\x82gz\x93"
+                                 "dik]\r\nError: Syntax error in .EVAL"))
+      << host.console();
+  EXPECT_EQ(errors(), 1u);
 }
 
 TEST_F(DotFunctionTest, SettingsOfTheRun) {
@@ -119,7 +134,7 @@ TEST(EvalForm, Formats) {
   for (const Case& c : cases) {
     char out[64];
     const std::optional<std::string_view> text =
-        FormatEvalValue(ReadEvalLetters(c.letters), ExtendedValue{c.value}, out);
+        FormatEvalValue(ReadEvalLetters(c.letters), expr::Extended(c.value), out);
     ASSERT_TRUE(text) << c.letters;
     EXPECT_EQ(*text, c.out) << c.letters << " " << static_cast<double>(c.value);
   }

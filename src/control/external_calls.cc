@@ -25,12 +25,4 @@ bool SubstituteFunctionResult(Session&, std::string_view result, std::span<char>
   return CopyText(result, out.data(), out.size()) == result.size();
 }
 
-std::optional<ConstantResult> EvaluateConstantExpression(Session&, std::string_view) {
-  return std::nullopt;
-}
-
-std::optional<std::string_view> FormatFloatText(ExtendedValue, std::span<char>) {
-  return std::nullopt;
-}
-
 }  // namespace qndx::control

@@ -1,15 +1,12 @@
 // Where the operand machinery calls into parts of the compiler that are not
-// built yet: package qualification, macro arguments and escapes, the
-// constant evaluator and the float formatter. Until those parts exist each
+// built yet: package qualification, macro arguments and escapes. Until
+// those parts exist each
 // call does what the compiler can do without them, as documented here.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
-
-#include "control/extended_value.h"
 
 namespace qndx {
 struct Session;
@@ -35,20 +32,5 @@ void ClearMacroArguments(Session& s);
 // false when cut). Macro escapes are not substituted yet: the text is
 // copied unchanged.
 bool SubstituteFunctionResult(Session& s, std::string_view result, std::span<char> out);
-
-struct ConstantResult {
-  bool ok = false;
-  ExtendedValue value;
-  // When not ok: the evaluator's error text, printed on the console.
-  std::string_view error_text;
-};
-
-// Evaluates a constant expression. Nothing while no constant evaluator
-// exists: the caller then leaves its operand unchanged.
-std::optional<ConstantResult> EvaluateConstantExpression(Session& s, std::string_view expression);
-
-// The shared float text of a value, written into out. Nothing while no
-// float formatter exists: the caller then leaves its operand unchanged.
-std::optional<std::string_view> FormatFloatText(ExtendedValue value, std::span<char> out);
 
 }  // namespace qndx::control

@@ -1,0 +1,164 @@
+#include "expr/format_float.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qndx::expr {
+
+namespace {
+
+// Unsigned integers of any size, as 32-bit limbs from the least significant.
+class BigInt {
+ public:
+  explicit BigInt(uint64_t v) {
+    limbs_.push_back(static_cast<uint32_t>(v));
+    limbs_.push_back(static_cast<uint32_t>(v >> 32));
+    Trim();
+  }
+
+  void MultiplySmall(uint32_t m) {
+    uint64_t carry = 0;
+    for (uint32_t& limb : limbs_) {
+      const uint64_t t = static_cast<uint64_t>(limb) * m + carry;
+      limb = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<uint32_t>(carry));
+    Trim();
+  }
+
+  void MultiplyByPowerOfTen(int64_t n) {
+    for (; n >= 9; n -= 9) MultiplySmall(1000000000u);
+    uint32_t rest = 1;
+    for (; n > 0; --n) rest *= 10;
+    MultiplySmall(rest);
+  }
+
+  void ShiftLeft(int64_t bits) {
+    if (bits <= 0) return;
+    limbs_.insert(limbs_.begin(), static_cast<size_t>(bits / 32), 0u);
+    const int shift = static_cast<int>(bits % 32);
+    if (shift == 0) return;
+    uint32_t carry = 0;
+    for (uint32_t& limb : limbs_) {
+      const uint32_t next = limb >> (32 - shift);
+      limb = (limb << shift) | carry;
+      carry = next;
+    }
+    if (carry != 0) limbs_.push_back(carry);
+  }
+
+  // this * m for a 64-bit m.
+  BigInt Times(uint64_t m) const {
+    BigInt low = *this;
+    low.MultiplySmall(static_cast<uint32_t>(m));
+    BigInt high = *this;
+    high.MultiplySmall(static_cast<uint32_t>(m >> 32));
+    high.ShiftLeft(32);
+    low.Add(high);
+    return low;
+  }
+
+  void Add(const BigInt& other) {
+    if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
+    uint64_t carry = 0;
+    for (size_t i = 0; i < limbs_.size(); ++i) {
+      const uint64_t t = static_cast<uint64_t>(limbs_[i]) +
+                         (i < other.limbs_.size() ? other.limbs_[i] : 0) + carry;
+      limbs_[i] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<uint32_t>(carry));
+  }
+
+  // Requires this >= other.
+  void Subtract(const BigInt& other) {
+    int64_t borrow = 0;
+    for (size_t i = 0; i < limbs_.size(); ++i) {
+      int64_t t = static_cast<int64_t>(limbs_[i]) -
+                  (i < other.limbs_.size() ? other.limbs_[i] : 0) - borrow;
+      borrow = t < 0 ? 1 : 0;
+      if (t < 0) t += int64_t{1} << 32;
+      limbs_[i] = static_cast<uint32_t>(t);
+    }
+    Trim();
+  }
+
+  friend int Compare(const BigInt& a, const BigInt& b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+    for (size_t i = a.limbs_.size(); i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+
+ private:
+  void Trim() {
+    while (limbs_.size() > 1 && limbs_.back() == 0) limbs_.pop_back();
+  }
+  std::vector<uint32_t> limbs_;
+};
+
+// round(numerator / denominator), halves to even, for a quotient below 2^60.
+uint64_t RoundedQuotient(const BigInt& numerator, const BigInt& denominator) {
+  uint64_t q = 0;
+  for (int bit = 59; bit >= 0; --bit) {
+    const uint64_t t = q | (uint64_t{1} << bit);
+    if (Compare(denominator.Times(t), numerator) <= 0) q = t;
+  }
+  BigInt twice_rest = numerator;
+  twice_rest.Subtract(denominator.Times(q));
+  twice_rest.MultiplySmall(2);
+  const int c = Compare(twice_rest, denominator);
+  if (c > 0 || (c == 0 && (q & 1) != 0)) ++q;
+  return q;
+}
+
+}  // namespace
+
+std::string FormatFloat(Extended x) {
+  if (x.IsNaN()) return "NAN";
+  if (!x.IsFinite()) return x.SignBit() ? "-INF" : "INF";
+  if (x.IsZero()) return "0";
+
+  const int32_t e = RoundToInt32(Log2(Abs(x)) / Log2Of10());
+  const Decomposed d = Decompose(x);
+  // |x| * 10^(17 - e) = significand * 2^exponent * 10^(17 - e).
+  const int64_t ten = 17 - static_cast<int64_t>(e);
+  BigInt numerator(d.significand);
+  BigInt denominator(1);
+  if (d.exponent >= 0) {
+    numerator.ShiftLeft(d.exponent);
+  } else {
+    denominator.ShiftLeft(-static_cast<int64_t>(d.exponent));
+  }
+  if (ten >= 0) {
+    numerator.MultiplyByPowerOfTen(ten);
+  } else {
+    denominator.MultiplyByPowerOfTen(-ten);
+  }
+  uint64_t digits = RoundedQuotient(numerator, denominator);
+
+  char text[kFloatTextMax + 1];
+  size_t n = 0;
+  if (x.SignBit()) text[n++] = '-';
+  char mantissa[18];
+  for (int i = 17; i >= 0; --i) {
+    mantissa[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  text[n++] = mantissa[0];
+  text[n++] = '.';
+  for (int i = 1; i < 18; ++i) text[n++] = mantissa[i];
+  text[n++] = 'E';
+  if (e < 0) text[n++] = '-';
+  uint32_t magnitude = static_cast<uint32_t>(e < 0 ? -static_cast<int64_t>(e) : e);
+  for (int i = 3; i >= 0; --i) {
+    text[n + i] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  n += 4;
+  return std::string(text, n);
+}
+
+}  // namespace qndx::expr
