@@ -44,8 +44,7 @@ std::optional<OperandValue> Eval(Session& s, std::string_view letters,
   if (expression) {
     const expr::Evaluation result = expr::EvaluateExpression(s, *expression);
     if (!result.ok) {
-      s.host.ConsoleWrite(result.error_text);
-      s.host.ConsoleWrite("\r\n");
+      s.reporter.ReportMessage(diag::msg::kEvaluatorText, result.error_text);
       s.reporter.ReportMessage(diag::msg::kEvalSyntax);
       return std::nullopt;
     }

@@ -98,7 +98,7 @@ ElseEffect Else(Session& s) {
 void EndIf(Session& s) {
   IfStack& ifs = s.structure.pass.ifs;
   if (ifs.empty()) {
-    s.reporter.ReportText("ERROR: ENDIF found without IF!");
+    s.reporter.ReportMessage(diag::msg::kFreeEndifWithoutIf);
     return;
   }
   const IfLevel level = ifs.Pop();

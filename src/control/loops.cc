@@ -301,7 +301,7 @@ void BeginWhile(Session& s, std::string_view condition_text) {
 void EndWhile(Session& s) {
   FixedStack<uint32_t, kMaxWhile>& whiles = s.structure.pass.whiles;
   if (whiles.empty()) {
-    s.reporter.ReportText("ERROR: ENDWHILE found without WHILE!");
+    s.reporter.ReportMessage(diag::msg::kFreeEndwhileWithoutWhile);
     return;
   }
   const uint32_t top = whiles.Pop();
@@ -440,7 +440,7 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
 void Next(Session& s) {
   FixedStack<std::string, kMaxFor>& fors = s.structure.pass.fors;
   if (fors.empty()) {
-    s.reporter.ReportText("ERROR: NEXT without FOR!!");
+    s.reporter.ReportMessage(diag::msg::kFreeNextWithoutFor);
     return;
   }
   const std::string closing = fors.Pop();
@@ -456,7 +456,7 @@ void LoopStatement(Session& s, std::string_view text_in) {
   const bool first_test = !text.empty() && ToUpper(text[0]) == 'F';
   if (first_test) text.remove_prefix(1);
   if (!text.starts_with('(')) {
-    s.host.ConsoleWrite("NOT YET SUPPORTED!");
+    s.reporter.ReportMessage(diag::msg::kLoopNotSupported);
     return;
   }
   const size_t close = MatchingParen(text);
@@ -464,7 +464,7 @@ void LoopStatement(Session& s, std::string_view text_in) {
   const std::string_view statement =
       close == npos ? std::string_view{} : TrimBlanks(text.substr(close + 1));
   if (statement.empty()) {
-    s.host.ConsoleWrite("NOT YET SUPPORTED!");
+    s.reporter.ReportMessage(diag::msg::kLoopNotSupported);
     return;
   }
   std::optional<GeneratedName> exit;

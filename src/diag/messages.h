@@ -6,6 +6,49 @@
 namespace qndx::diag::msg {
 
 using S = Severity;
+inline constexpr Channel kFree = Channel::kLocatedFree;
+inline constexpr Channel kConsole = Channel::kConsole;
+
+// Console lines of the driver and the file handling; "%1" stands for the
+// detail given with the report.
+inline constexpr Message kIllegalLmsValue{S::kNotice, "Illegal value in /LMS=n option", kConsole};
+inline constexpr Message kIllegalOption{S::kNotice, "Illegal option: %1", kConsole};
+inline constexpr Message kCannotOpenLabelDump{
+    S::kNotice, "ERROR: Cannot open labeldump (/LDMP=filename)", kConsole};
+inline constexpr Message kLabelDumpReadError{S::kNotice, "ERROR reading labeldump", kConsole};
+inline constexpr Message kInvalidLabelDump{S::kNotice, "Invalid or incompatible labeldump!",
+                                           kConsole};
+inline constexpr Message kConfigLineTooLong{
+    S::kNotice, "ERROR: Line too long in Configfile (more than 99 characters): %1", kConsole};
+inline constexpr Message kConfigNoEquals{S::kNotice, "ERROR: \"=\" not found in line : %1",
+                                         kConsole};
+inline constexpr Message kConfigUnknownVariable{S::kNotice, "ERROR: \"%1\" is unknown variable!",
+                                                kConsole};
+inline constexpr Message kConfigNotFound{S::kNotice, "WARNING: Configfile not found!", kConsole};
+inline constexpr Message kConfigReadError{S::kNotice, "ERROR: Can't read Configfile!\a", kConsole};
+inline constexpr Message kConfigTooLarge{S::kNotice, "ERROR: Configfile too large!\a", kConsole};
+inline constexpr Message kNotEnoughMemory{S::kNotice, "Not enough memory!\a", kConsole};
+inline constexpr Message kCannotOpenSource{S::kError, "Cannot open file: \"%1\"", kConsole};
+inline constexpr Message kSourceIsOutput{
+    S::kError, "Cannot open file: \"%1\" (the compiler is writing it)", kConsole};
+inline constexpr Message kCannotCreateFile{S::kError, "Cannot create file: %1", kConsole};
+inline constexpr Message kOutputIsSource{
+    S::kError, "Cannot create file: %1 (it is the source file)", kConsole};
+inline constexpr Message kCannotWriteFile{S::kError, "Cannot write file: %1", kConsole};
+inline constexpr Message kCannotReopenFile{S::kError, "Cannot re-open file: %1", kConsole};
+inline constexpr Message kCannotOpenToAppend{S::kError, "%1", kFree,
+                                             "Cannot open file to write/append: "};
+inline constexpr Message kCannotCloseIndirect{S::kNotice, "can't do CLOSEF!", kConsole};
+inline constexpr Message kTooManyClosingBraces{S::kError, "FATAL ERROR: too many } found!",
+                                               kConsole};
+inline constexpr Message kUnclosedIndirect{S::kNotice, "ERROR: unclosed INDIRECT found!", kConsole};
+inline constexpr Message kUnclosedComment{S::kNotice, "WARNING! Unclosed C-style comment found!",
+                                          kConsole};
+inline constexpr Message kVirtualStackEmpty{
+    S::kError, "FATAL: Internal ERROR - Virtual stack already empty!\a", kConsole};
+inline constexpr Message kLoopNotSupported{S::kNotice, "NOT YET SUPPORTED!", Channel::kConsoleText};
+// The evaluator's own text for an expression it cannot evaluate.
+inline constexpr Message kEvaluatorText{S::kNotice, "%1", kConsole};
 
 // Source input and directives.
 inline constexpr Message kCommentEndWithoutBegin{S::kError, "Found */ without beginning /* !"};
@@ -22,6 +65,10 @@ inline constexpr Message kCannotOpenFile{S::kError, "Cannot open file!"};
 inline constexpr Message kSeekError{S::kError, "Seek error!"};
 inline constexpr Message kInvalidNumber{S::kError, "Invalid number!"};
 inline constexpr Message kRangeBeyondEnd{S::kError, "Range is beyond the end of file!"};
+inline constexpr Message kReadError{S::kError, "Cannot read file!"};
+inline constexpr Message kIndirectTooDeep{S::kError, "ERROR: Indirect files nested too deep!",
+                                          kFree};
+inline constexpr Message kTooManyIndirect{S::kError, "ERROR: Too many indirect files!", kFree};
 
 // Statement translation core.
 inline constexpr Message kIllegalLocalLabel{S::kError, "Illegal definition of @: label!"};
@@ -81,6 +128,26 @@ inline constexpr Message kMacroRedefinition{S::kWarning, "Macro redefinition!"};
 inline constexpr Message kCannotModifyToEqu{S::kWarning, "Cannot modify label-type def->EQU"};
 inline constexpr Message kInvalidFloatSize{S::kInternal, "Invalid size in FLOAT data descriptor"};
 inline constexpr Message kInvalidDataDescriptor{S::kInternal, "Invalid data descriptor"};
+
+// Free texts, counted by the word they begin with.
+inline constexpr Message kFreeIllegalLdd{S::kError, "ERROR: Illegal usage of LDD", kFree};
+inline constexpr Message kFreeIllegalSdd{S::kError, "ERROR: Illegal usage of SDD", kFree};
+inline constexpr Message kFreeRmovParen{S::kError, "ERROR: Missing \")\" after RMOV!", kFree};
+inline constexpr Message kFreeRmovComma{S::kError, "ERROR: Missing \",\" after RMOV!", kFree};
+inline constexpr Message kFreeSmovComma{S::kError, "ERROR: Missing \",\" after SMOV!", kFree};
+inline constexpr Message kFreeEndifWithoutIf{S::kError, "ERROR: ENDIF found without IF!", kFree};
+inline constexpr Message kFreeNextWithoutFor{S::kError, "ERROR: NEXT without FOR!!", kFree};
+inline constexpr Message kFreeEndwhileWithoutWhile{S::kError,
+                                                   "ERROR: ENDWHILE found without WHILE!", kFree};
+inline constexpr Message kFreeVarMissingType{S::kError, "ERROR: Missing type definition in VAR",
+                                             kFree};
+inline constexpr Message kFreeByteLabelTooLong{S::kError, "ERROR: BYTE label too long", kFree};
+inline constexpr Message kFreeWordLabelTooLong{S::kError, "ERROR: WORD label too long", kFree};
+inline constexpr Message kFreeDwordLabelTooLong{S::kError, "ERROR: DWORD label too long", kFree};
+inline constexpr Message kFreeAddressIntoSegment{
+    S::kError, "ERROR: Illegal usage of ->, a segment register takes no address!", kFree};
+// The trace marker in front of every translated line.
+inline constexpr Message kTraceMark{S::kNotice, " * ", kFree};
 
 // Output framing.
 inline constexpr Message kCannotOpenHeaders{S::kError, "Cannot open HEADERS.H!"};

@@ -4,6 +4,7 @@
 
 #include "common/run_stop.h"
 #include "common/text.h"
+#include "diag/messages.h"
 
 namespace qndx::diag {
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::string_view PrefixFor(Severity severity) {
   switch (severity) {
+    case Severity::kNotice:
+      return "";
     case Severity::kWarning:
       return "Warning: ";
     case Severity::kError:
@@ -25,6 +28,18 @@ constexpr std::string_view PrefixFor(Severity severity) {
 
 }  // namespace
 
+Severity SeverityOfFreeText(std::string_view text) {
+  const std::string_view head = text.substr(0, 4);
+  if (head == "ERRO" || head == "Erro") return Severity::kError;
+  if (head == "WARN" || head == "Warn") return Severity::kWarning;
+  return Severity::kNotice;
+}
+
+void Reporter::CloseErrorFile() {
+  if (error_file_ != kNoFile) host_.Close(error_file_);
+  error_file_ = kNoFile;
+}
+
 void Reporter::PrintLocated(std::string_view prefix, std::string_view text) {
   char number[12];
   const std::string_view line_number =
@@ -32,21 +47,23 @@ void Reporter::PrintLocated(std::string_view prefix, std::string_view text) {
   const std::string_view file_name = location_.file_name ? location_.file_name : "";
   const std::string_view line_text = location_.line_text ? location_.line_text : "";
 
-  if (echo_source_line_) {
-    host_.ConsoleWrite(line_text);
-    host_.ConsoleWrite("\r\n");
-  }
-  host_.ConsoleWrite(prefix);
-  host_.ConsoleWrite(text);
-  host_.ConsoleWrite("  ;[");
-  host_.ConsoleWrite(file_name);
-  host_.ConsoleWrite("#");
-  host_.ConsoleWrite(line_number);
-  host_.ConsoleWrite("]\r\n");
-
-  if (error_file_ == kNoFile) return;
   std::string line;
   line.reserve(line_text.size() + prefix.size() + text.size() + file_name.size() + 24);
+  if (echo_source_line_) {
+    line += line_text;
+    line += "\r\n";
+  }
+  line += prefix;
+  line += text;
+  line += "  ;[";
+  line += file_name;
+  line += '#';
+  line += line_number;
+  line += "]\r\n";
+  host_.ConsoleWrite(line);
+
+  if (error_file_ == kNoFile) return;
+  line.clear();
   if (echo_source_line_) line += line_text;
   line += prefix;
   line += text;
@@ -55,16 +72,59 @@ void Reporter::PrintLocated(std::string_view prefix, std::string_view text) {
   line += '#';
   line += line_number;
   line += "]\r\n";
-  host_.Write(error_file_, line.data(), line.size());
+  if (host_.Write(error_file_, line.data(), line.size()) != static_cast<long>(line.size())) {
+    CloseErrorFile();
+    StopRun(msg::kCannotWriteFile, error_file_name_);
+  }
 }
 
-void Reporter::ReportMessage(const Message& message) {
-  PrintLocated(PrefixFor(message.severity), message.text);
-  if (message.severity == Severity::kWarning) {
-    ++warning_count_;
-  } else {
-    ++error_count_;
+namespace {
+
+std::string WithDetail(std::string_view text, std::string_view detail) {
+  std::string line(text);
+  if (const size_t at = line.find("%1"); at != std::string::npos) line.replace(at, 2, detail);
+  return line;
+}
+
+}  // namespace
+
+void Reporter::SayOnConsole(const Message& message, std::string_view detail) {
+  std::string line = WithDetail(message.text, detail);
+  if (message.channel == Channel::kConsole) line += "\r\n";
+  host_.ConsoleWrite(line);
+}
+
+void Reporter::Count(Severity severity) {
+  switch (severity) {
+    case Severity::kNotice:
+      break;
+    case Severity::kWarning:
+      ++warning_count_;
+      break;
+    case Severity::kError:
+    case Severity::kInternal:
+    case Severity::kFatal:
+      ++error_count_;
+      break;
   }
+}
+
+void Reporter::ReportMessage(const Message& message, std::string_view detail) {
+  switch (message.channel) {
+    case Channel::kLocated:
+      if (!message.console_lead.empty()) host_.ConsoleWrite(message.console_lead);
+      PrintLocated(PrefixFor(message.severity), message.text);
+      break;
+    case Channel::kLocatedFree:
+      if (!message.console_lead.empty()) host_.ConsoleWrite(message.console_lead);
+      PrintLocated("", WithDetail(message.text, detail));
+      break;
+    case Channel::kConsole:
+    case Channel::kConsoleText:
+      SayOnConsole(message, detail);
+      break;
+  }
+  Count(message.severity);
   if (message.severity == Severity::kFatal) Abort();
   if (message.severity == Severity::kInternal) {
     host_.ConsoleWrite(
@@ -76,14 +136,14 @@ void Reporter::ReportMessage(const Message& message) {
   }
 }
 
-void Reporter::ReportText(std::string_view text) {
-  const std::string_view head = text.substr(0, 4);
-  if (head == "ERRO" || head == "Erro") {
-    ++error_count_;
-  } else if (head == "WARN" || head == "Warn") {
-    ++warning_count_;
-  }
+void Reporter::ReportUserText(Severity severity, std::string_view text) {
   PrintLocated("", text);
+  Count(severity);
+}
+
+void Reporter::StopRun(const Message& message, std::string_view detail) {
+  SayOnConsole(message, detail);
+  throw RunStop{2};
 }
 
 void Reporter::ReportCheckpoint(int number) {

@@ -36,7 +36,7 @@ TEST_F(ReporterTest, ConsoleAndErrorFileForms) {
   EXPECT_EQ(reporter.warning_count(), 1u);
 }
 
-TEST_F(ReporterTest, FreeTextsCountByFirstWord) {
+TEST_F(ReporterTest, UserTextsCountByFirstWord) {
   struct Case {
     const char* text;
     uint32_t errors;
@@ -45,13 +45,63 @@ TEST_F(ReporterTest, FreeTextsCountByFirstWord) {
                {"warning", 0, 0},  {" ERROR", 0, 0},     {"error", 0, 0},    {"ERR", 0, 0}};
   for (const Case& c : cases) {
     reporter.ResetCounts();
-    reporter.ReportText(c.text);
+    reporter.ReportUserText(SeverityOfFreeText(c.text), c.text);
     EXPECT_EQ(reporter.error_count(), c.errors) << c.text;
     EXPECT_EQ(reporter.warning_count(), c.warnings) << c.text;
   }
   host.ClearConsole();
-  reporter.ReportText(" * ");
-  EXPECT_EQ(host.console(), " *   ;[PROG.SRC#12]\r\n");
+  reporter.ReportUserText(Severity::kError, "100% %1");
+  EXPECT_EQ(host.console(), "100% %1  ;[PROG.SRC#12]\r\n");
+}
+
+TEST_F(ReporterTest, ChannelsAndCounts) {
+  reporter.SetErrorFile(host.Create("ERR.TXT"));
+  struct Case {
+    Message message;
+    std::string_view detail;
+    std::string_view console;
+    std::string_view error_file;
+    uint32_t errors;
+  } cases[] = {
+      {msg::kTraceMark, {}, " *   ;[PROG.SRC#12]\r\n", " * ;[PROG.SRC#12]\r\n", 0},
+      {msg::kFreeNextWithoutFor,
+       {},
+       "ERROR: NEXT without FOR!!  ;[PROG.SRC#12]\r\n",
+       "ERROR: NEXT without FOR!!;[PROG.SRC#12]\r\n",
+       1},
+      // A name that begins with a severity word is no severity.
+      {msg::kCannotOpenToAppend, "WARN.IND",
+       "Cannot open file to write/append: WARN.IND  ;[PROG.SRC#12]\r\n",
+       "WARN.IND;[PROG.SRC#12]\r\n", 1},
+      {msg::kCannotOpenSource, "", "Cannot open file: \"\"\r\n", "", 1},
+      {msg::kConfigUnknownVariable, "X", "ERROR: \"X\" is unknown variable!\r\n", "", 0},
+      {msg::kLoopNotSupported, {}, "NOT YET SUPPORTED!", "", 0},
+  };
+  for (const Case& c : cases) {
+    host.ClearConsole();
+    reporter.ResetCounts();
+    const size_t before = host.FileContent("ERR.TXT")->size();
+    reporter.ReportMessage(c.message, c.detail);
+    EXPECT_EQ(host.console(), c.console) << c.message.text;
+    EXPECT_EQ(host.FileContent("ERR.TXT")->substr(before), c.error_file) << c.message.text;
+    EXPECT_EQ(reporter.error_count(), c.errors) << c.message.text;
+    EXPECT_EQ(reporter.warning_count(), 0u);
+  }
+}
+
+TEST_F(ReporterTest, FailedErrorFileWriteEndsTheRun) {
+  reporter.SetErrorFile(host.Create("ERR.TXT"), "ERR.TXT");
+  host.FailWriteAfter(10);
+  try {
+    reporter.ReportMessage(msg::kTooManyFor);
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exit_code, 2);
+  }
+  EXPECT_EQ(host.console(),
+            "Error: Too many FOR!  ;[PROG.SRC#12]\r\nCannot write file: ERR.TXT\r\n");
+  EXPECT_EQ(reporter.error_file(), kNoFile);
+  EXPECT_EQ(host.OpenFileCount(), 0u);
 }
 
 TEST_F(ReporterTest, FatalEndsTheRun) {

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/text.h"
+#include "diag/messages.h"
 #include "driver/session.h"
 
 namespace qndx {
@@ -43,10 +44,7 @@ bool SameName(std::string_view a, std::string_view b) {
 void ReadLineOfConfig(Session& s, std::string_view raw) {
   if (raw.empty()) return;
   if (raw.size() > kMaxConfigLine) {
-    std::string message = "ERROR: Line too long in Configfile (more than 99 characters): ";
-    message += raw.substr(0, 40);
-    message += "...";
-    SayLine(s.host, message);
+    s.reporter.ReportMessage(diag::msg::kConfigLineTooLong, std::string(raw.substr(0, 40)) + "...");
     return;
   }
   char line[kMaxConfigLine + 1];
@@ -55,7 +53,7 @@ void ReadLineOfConfig(Session& s, std::string_view raw) {
   if (!text.empty() && (text[0] == ';' || text[0] == '\'')) return;
   const size_t equals = FindOutsideQuotes(text, '=');
   if (equals == std::string_view::npos) {
-    SayLine(s.host, std::string("ERROR: \"=\" not found in line : ") + std::string(text));
+    s.reporter.ReportMessage(diag::msg::kConfigNoEquals, text);
     return;
   }
   const std::string_view name = text.substr(0, equals);
@@ -64,7 +62,7 @@ void ReadLineOfConfig(Session& s, std::string_view raw) {
     s.config.*(v.value) = std::string(text.substr(equals + 1).substr(0, v.limit));
     return;
   }
-  SayLine(s.host, std::string("ERROR: \"") + std::string(name) + "\" is unknown variable!");
+  s.reporter.ReportMessage(diag::msg::kConfigUnknownVariable, name);
 }
 
 }  // namespace
@@ -78,7 +76,7 @@ void ReadConfiguration(Session& s, std::string_view file_name) {
     h = s.host.OpenRead(path);
   }
   if (h == kNoFile) {
-    SayLine(s.host, "WARNING: Configfile not found!");
+    s.reporter.ReportMessage(diag::msg::kConfigNotFound);
     return;
   }
   std::vector<char> data(kMaxConfigSize);
@@ -86,7 +84,7 @@ void ReadConfiguration(Session& s, std::string_view file_name) {
   while (size < kMaxConfigSize) {
     const long n = s.host.Read(h, data.data() + size, kMaxConfigSize - size);
     if (n < 0) {
-      SayLine(s.host, "ERROR: Can't read Configfile!\a");
+      s.reporter.ReportMessage(diag::msg::kConfigReadError);
       s.host.Close(h);
       return;
     }
@@ -94,7 +92,7 @@ void ReadConfiguration(Session& s, std::string_view file_name) {
     size += static_cast<size_t>(n);
   }
   if (size == kMaxConfigSize) {
-    SayLine(s.host, "ERROR: Configfile too large!\a");
+    s.reporter.ReportMessage(diag::msg::kConfigTooLarge);
     s.host.Close(h);
     return;
   }

@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/run_stop.h"
 #include "common/text.h"
+#include "diag/messages.h"
 #include "driver/config_file.h"
 #include "driver/label_reports.h"
 #include "driver/options.h"
@@ -46,9 +47,7 @@ void IncludeList(Session& s, std::string_view list, bool library) {
       if (FileNameWithDefaultExtension(list.substr(i, end - i), extension, name, sizeof(name))) {
         source::IncludeFile(s, name, library);
       } else {
-        SayLine(s.host,
-                std::string("Cannot open file: \"") + std::string(list.substr(i, end - i)) + "\"");
-        s.reporter.CountError();
+        s.reporter.ReportMessage(diag::msg::kCannotOpenSource, list.substr(i, end - i));
       }
     }
     i = end;
@@ -85,11 +84,10 @@ void RunPass1(Session& s) {
 
 void CheckOutputStack(Session& s) {
   if (s.outputs.depth() < 1 || s.outputs.main_output_closed) {
-    SayLine(s.host, "FATAL ERROR: too many } found!");
-    throw RunStop{2};
+    s.reporter.StopRun(diag::msg::kTooManyClosingBraces);
   }
   while (s.outputs.depth() > 1) {
-    SayLine(s.host, "ERROR: unclosed INDIRECT found!");
+    s.reporter.ReportMessage(diag::msg::kUnclosedIndirect);
     source::CloseIndirect(s);
   }
 }
@@ -108,12 +106,12 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   SayLine(s.host, "Creating file \"" + s.output_name + "\"");
   if (SameFileName(s.output_name, s.source_name)) {
     // Creating the output would destroy the source before it is read.
-    SayLine(s.host, "Cannot create file: " + s.output_name + " (it is the source file)");
-    throw RunStop{2};
+    s.reporter.StopRun(diag::msg::kOutputIsSource, s.output_name);
   }
   if (!source::OpenIndirect(s, s.output_name)) throw RunStop{2};
   if (!command_line.error_file_argument.empty()) {
-    s.reporter.SetErrorFile(s.host.Create(command_line.error_file_argument));
+    s.reporter.SetErrorFile(s.host.Create(command_line.error_file_argument),
+                            command_line.error_file_argument);
   }
   if (s.options.package_compile) s.writer.EndLine(".ASM");
   if (s.options.pass_count == 1) IncludeList(s, s.config.include, false);
@@ -130,7 +128,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   CheckOutputStack(s);
   s.file.name.line_tag[0] = '\0';
   s.file.name.tag_number_pos = 0;
-  if (s.source.comment_depth != 0) SayLine(s.host, "WARNING! Unclosed C-style comment found!");
+  if (s.source.comment_depth != 0) s.reporter.ReportMessage(diag::msg::kUnclosedComment);
 
   if (!s.options.package_compile) {
     if (s.options.pass_count == 1) IncludeList(s, s.uses_list, true);
@@ -144,10 +142,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
 
   s.pass_counters[1] = GeneratedLabelCounters(s);
   times.end = s.host.TimeOfDay();
-  if (s.reporter.error_file() != kNoFile) {
-    s.host.Close(s.reporter.error_file());
-    s.reporter.SetErrorFile(kNoFile);
-  }
+  s.reporter.CloseErrorFile();
   s.writer.CloseOutput();
 }
 
@@ -232,7 +227,7 @@ int RunCompiler(Session& s, const std::vector<std::string>& args) {
   } catch (const RunStop& stop) {
     return stop.exit_code;
   } catch (const std::bad_alloc&) {
-    s.host.ConsoleWrite("Not enough memory!\a\r\n");
+    s.reporter.ReportMessage(diag::msg::kNotEnoughMemory);
     return 8;
   }
 }

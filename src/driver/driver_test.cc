@@ -269,3 +269,37 @@ TEST_F(DriverTest, HostileInputs) {
 
 }  // namespace
 }  // namespace qndx
+
+namespace qndx {
+namespace {
+
+// A full disk ends the run with exit code 2 and names the file, whichever
+// file the failing write was for; the summary never claims success.
+TEST_F(DriverTest, FailedWriteEndsTheRun) {
+  std::string source = ".OUTERROR: counted\r\n";
+  for (int i = 0; i < 4000; ++i) source += "Mov AX,BX {DATA DB " + std::to_string(i) + "}\r\n";
+  host.AddFile("P.QX3", source);
+  struct Case {
+    std::vector<std::string> args;
+    size_t budget;
+    std::string_view file;
+  } cases[] = {
+      {{"P", "P.ASM", "P.ERR"}, 1000, "P.ASM"},
+      {{"P", "P.ASM", "P.ERR"}, 50, "DATA.IND"},
+      {{"/2", "P", "P.ASM"}, 1000, "QNDX$OBJ.QX2"},
+      {{"P", "P.ASM", "P.ERR"}, 10, "P.ERR"},
+  };
+  for (const Case& c : cases) {
+    host.ClearConsole();
+    host.FailWriteAfter(c.budget);
+    EXPECT_EQ(Run(c.args), 2) << c.file;
+    EXPECT_TRUE(Said("Cannot write file: " + std::string(c.file) + "\r\n"))
+        << c.file << "\n"
+        << host.console().substr(0, 2000);
+    EXPECT_FALSE(Said("Errors: ")) << c.file;
+    host.FailWriteAfter(size_t{1} << 40);
+  }
+}
+
+}  // namespace
+}  // namespace qndx

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "diag/messages.h"
 #include "driver/session.h"
 #include "labels/label_store.h"
 
@@ -25,7 +26,7 @@ LabelFigures CurrentLabelFigures(const Session& s) {
 void LoadLabelDumpOption(Session& s, std::string_view file_name) {
   const FileHandle h = s.host.OpenRead(file_name);
   if (h == kNoFile) {
-    SayLine(s.host, "ERROR: Cannot open labeldump (/LDMP=filename)");
+    s.reporter.ReportMessage(diag::msg::kCannotOpenLabelDump);
     return;
   }
   std::vector<char> data(kMaxDumpSize);
@@ -42,9 +43,9 @@ void LoadLabelDumpOption(Session& s, std::string_view file_name) {
   }
   s.host.Close(h);
   if (read_error) {
-    SayLine(s.host, "ERROR reading labeldump");
+    s.reporter.ReportMessage(diag::msg::kLabelDumpReadError);
   } else if (labels::CheckLabelDump({data.data(), size}) != labels::LabelDumpCheck::kAccepted) {
-    SayLine(s.host, "Invalid or incompatible labeldump!");
+    s.reporter.ReportMessage(diag::msg::kInvalidLabelDump);
   }
 }
 
@@ -54,8 +55,10 @@ void FinishLabels(Session& s) {
   const FileHandle h = s.host.Create(kDumpFileName);
   if (h == kNoFile) return;
   const std::string_view bytes = s.labels.DumpBytes();
-  s.host.Write(h, bytes.data(), bytes.size());
+  const bool written =
+      s.host.Write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
   s.host.Close(h);
+  if (!written) s.reporter.StopRun(diag::msg::kCannotWriteFile, kDumpFileName);
   SayLine(s.host, "Writting LABELS database to LABELDMP.DAT file...");
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/text.h"
+#include "diag/messages.h"
 #include "driver/label_reports.h"
 #include "driver/session.h"
 #include "source/file_state.h"
@@ -15,7 +16,7 @@ namespace {
 void LabelStoreSizeOption(Session& s, std::string_view value) {
   const std::optional<int32_t> n = ReadNumber(value);
   if (!n || *n < 1 || *n > 64) {
-    SayLine(s.host, "Illegal value in /LMS=n option");
+    s.reporter.ReportMessage(diag::msg::kIllegalLmsValue);
     return;
   }
   s.options.label_store_size = *n == 64 ? 65280u : static_cast<uint32_t>(*n) * 1024u;
@@ -62,7 +63,7 @@ void Option(Session& s, std::string_view text, CommandLine& command_line) {
   } else if (text == "2") {
     s.options.pass_count = 2;
   } else {
-    SayLine(s.host, "Illegal option: " + std::string(text));
+    s.reporter.ReportMessage(diag::msg::kIllegalOption, text);
   }
 }
 

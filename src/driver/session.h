@@ -41,7 +41,7 @@ struct Session {
   explicit Session(Host& h)
       : host(h),
         reporter(h),
-        writer(h),
+        writer(h, reporter),
         emitter(writer, target, file.name.line_tag),
         vstack(h, reporter),
         labels(h, reporter) {

@@ -116,8 +116,8 @@ Result ErrorFile(Session& s, const Args& a) {
   }
   const FileHandle handle = s.host.Create(name);
   if (handle == kNoFile) return Result::kRefused;
-  if (s.reporter.error_file() != kNoFile) s.host.Close(s.reporter.error_file());
-  s.reporter.SetErrorFile(handle);
+  s.reporter.CloseErrorFile();
+  s.reporter.SetErrorFile(handle, name);
   return Done;
 }
 
@@ -128,7 +128,7 @@ Result VarInd(Session& s, const Args& a) {
 }
 
 Result Out(Session& s, const Args& a) {
-  s.reporter.ReportText(a.parameter);
+  s.reporter.ReportUserText(diag::SeverityOfFreeText(a.parameter), a.parameter);
   return Done;
 }
 

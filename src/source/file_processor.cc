@@ -389,7 +389,7 @@ StageResult IntermediateFile(Session& s, LineWork&) {
     // Source lines that look like markers (or like the escape) are escaped,
     // so that pass 2 reads every line back as it was.
     const std::string_view text = line;
-    if (text[0] == kIntermediateEscape || StartsWith(text, ".OPEN ") ||
+    if (StartsWith(text, {&kIntermediateEscape, 1}) || StartsWith(text, ".OPEN ") ||
         StartsWith(text, ".CLOSE")) {
       char escaped[kLineCapacity + 1];
       escaped[0] = kIntermediateEscape;
@@ -423,7 +423,7 @@ StageResult LineAsRead(Session& s, LineWork&) {
   }
   if (s.file.name.package_file && PackageLine(s)) return StageResult::kNext;
   if (line[0] == '.' && StartsWith(line, ".OUT")) {
-    s.reporter.ReportText(line + 4);
+    s.reporter.ReportUserText(diag::SeverityOfFreeText(line + 4), line + 4);
     return StageResult::kNext;
   }
   return StageResult::kGoOn;
@@ -608,8 +608,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
 
   if (!s.source.reading_intermediate) {
     if (IsOutputFile(s, name)) {
-      SayLine(s.host, "Cannot open file: \"", name, "\" (the compiler is writing it)");
-      s.reporter.CountError();
+      s.reporter.ReportMessage(diag::msg::kSourceIsOutput, name);
       return false;
     }
     FileHandle handle = name.size() < kFileNameCapacity ? s.host.OpenRead(name) : kNoFile;
@@ -620,8 +619,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
       if (handle != kNoFile) name = candidate;
     }
     if (handle == kNoFile) {
-      SayLine(s.host, "Cannot open file: \"", name, "\"");
-      s.reporter.CountError();
+      s.reporter.ReportMessage(diag::msg::kCannotOpenSource, name);
       return false;
     }
     f.reader.handle = handle;

@@ -10,13 +10,15 @@ namespace qndx::source {
 
 namespace {
 
-// Makes a byte available; false at the end of the file or on a read error.
-bool Fill(Host& host, ReaderState& reader) {
+// Makes a byte available; false at the end of the file or on a read error,
+// which is reported and ends the file.
+bool Fill(Host& host, diag::Reporter& reporter, ReaderState& reader) {
   if (reader.read_pos < reader.read_end) return true;
   reader.read_pos = 0;
   reader.read_end = 0;
   if (reader.handle == kNoFile) return false;
   const long n = host.Read(reader.handle, reader.buffer, kReadBufferSize);
+  if (n < 0) reporter.ReportMessage(diag::msg::kReadError);
   if (n <= 0) return false;
   reader.read_end = static_cast<uint16_t>(n);
   return true;
@@ -30,7 +32,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
   size_t length = 0;
   size_t taken = 0;
   for (;;) {
-    if (!Fill(host, reader)) {
+    if (!Fill(host, reporter, reader)) {
       reader.end_of_file = true;
       ++*counters.line_number;
       ++*counters.input_line_count;
@@ -60,7 +62,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
       ++*counters.input_line_count;
       bool joined = false;
       for (;;) {
-        if (!Fill(host, reader)) {
+        if (!Fill(host, reporter, reader)) {
           reader.end_of_file = true;
           break;
         }

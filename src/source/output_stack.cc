@@ -56,8 +56,9 @@ bool OpenIndirect(Session& s, std::string_view raw_name) {
   std::string name(raw_name);
   for (char& c : name) c = ToUpper(c);
 
-  if (o.depth() >= kMaxOutputDepth) {
-    s.reporter.ReportText("ERROR: Indirect files nested too deep!");
+  // An empty name stands for a block whose name was refused (reported).
+  if (o.depth() >= kMaxOutputDepth || name.empty()) {
+    if (!name.empty()) s.reporter.ReportMessage(diag::msg::kIndirectTooDeep);
     if (o.depth() > 0) s.writer.CloseOutput();
     PushLevel(s, OutputStack::kFailedLevel);
     return false;
@@ -73,7 +74,7 @@ bool OpenIndirect(Session& s, std::string_view raw_name) {
     if (name.size() > kMaxIndirectNameLength) {
       s.reporter.ReportMessage(diag::msg::kTooLongFilename);
     } else {
-      s.reporter.ReportText("ERROR: Too many indirect files!");
+      s.reporter.ReportMessage(diag::msg::kTooManyIndirect);
     }
     PushLevel(s, OutputStack::kFailedLevel);
     return false;
@@ -85,8 +86,7 @@ bool OpenIndirect(Session& s, std::string_view raw_name) {
     const bool ok =
         e.has_content ? s.writer.AppendOutput(path) : s.writer.CreateOutput(path, false);
     if (!ok) {
-      s.host.ConsoleWrite("Cannot open file to write/append: ");
-      s.reporter.ReportText(name);
+      s.reporter.ReportMessage(diag::msg::kCannotOpenToAppend, name);
       PushLevel(s, OutputStack::kFailedLevel);
       return false;
     }
@@ -109,7 +109,7 @@ bool CloseIndirect(Session& s) {
   if (s.writer.suppressed()) return true;
   OutputStack& o = s.outputs;
   if (o.depth() == 0) {
-    SayLine(s.host, "can't do CLOSEF!");
+    s.reporter.ReportMessage(diag::msg::kCannotCloseIndirect);
     return false;
   }
   s.writer.CloseOutput();
@@ -125,7 +125,7 @@ bool CloseIndirect(Session& s) {
   const std::string& name = o.entries[static_cast<size_t>(entry)].name;
   o.align_filler = FillerFor(name);
   if (!s.writer.AppendOutput(PathOf(s, name))) {
-    SayLine(s.host, "Cannot re-open file: ", name);
+    s.reporter.ReportMessage(diag::msg::kCannotReopenFile, name);
     return false;
   }
   return true;
@@ -137,11 +137,7 @@ bool IncludeText(Session& s, std::string_view name, bool delete_after) {
   CopyText(name, f.name.file_name, kFileNameCapacity);
   f.reader.handle = s.host.OpenRead(name);
   if (f.reader.handle == kNoFile) {
-    std::string text = "Cannot open file: \"";
-    text += name;
-    text += "\"";
-    SayLine(s.host, text);
-    s.reporter.CountError();
+    s.reporter.ReportMessage(diag::msg::kCannotOpenSource, name);
     return false;
   }
   ResetReader(f.reader);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "diag/messages.h"
 
 namespace qndx::source {
 
@@ -19,7 +20,7 @@ constexpr std::string_view kBlanks =
 void OutputWriter::Append(std::string_view text) {
   if (used_ + text.size() > kWriteBufferSize) Flush();
   if (text.size() > kWriteBufferSize) {
-    if (handle_ != kNoFile) host_.Write(handle_, text.data(), text.size());
+    WriteOut(text.data(), text.size());
     return;
   }
   std::memcpy(buffer_ + used_, text.data(), text.size());
@@ -90,25 +91,34 @@ void OutputWriter::WriteRawLine(std::string_view text) {
   at_line_start_ = true;
 }
 
+void OutputWriter::WriteOut(const char* data, size_t size) {
+  if (handle_ == kNoFile || size == 0) return;
+  if (host_.Write(handle_, data, size) == static_cast<long>(size)) return;
+  host_.Close(handle_);
+  handle_ = kNoFile;
+  reporter_.StopRun(diag::msg::kCannotWriteFile, name_);
+}
+
 void OutputWriter::Flush() {
-  if (used_ != 0 && handle_ != kNoFile) host_.Write(handle_, buffer_, used_);
+  // Emptied first: the run ends when the write fails.
+  const size_t used = used_;
   used_ = 0;
+  WriteOut(buffer_, used);
 }
 
 bool OutputWriter::CreateOutput(std::string_view name, bool announce_failure) {
-  used_ = 0;
+  CloseOutput();
+  name_ = name;
   handle_ = host_.Create(name);
   if (handle_ == kNoFile && announce_failure) {
-    std::string message = "Cannot create file: ";
-    message += name;
-    message += "\r\n";
-    host_.ConsoleWrite(message);
+    reporter_.ReportMessage(diag::msg::kCannotCreateFile, name);
   }
   return handle_ != kNoFile;
 }
 
 bool OutputWriter::AppendOutput(std::string_view name) {
-  used_ = 0;
+  CloseOutput();
+  name_ = name;
   handle_ = host_.OpenAppend(name);
   return handle_ != kNoFile;
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/host.h"
+#include "diag/reporter.h"
 
 namespace qndx::source {
 
@@ -14,7 +16,7 @@ inline constexpr size_t kWriteBufferSize = 65536;
 
 class OutputWriter {
  public:
-  explicit OutputWriter(Host& host) : host_(host) {}
+  OutputWriter(Host& host, diag::Reporter& reporter) : host_(host), reporter_(reporter) {}
 
   // Translated output: nothing at all while output is suppressed.
   void WriteText(std::string_view text) {
@@ -33,11 +35,14 @@ class OutputWriter {
   // Writes a line without indentation (intermediate-file lines).
   void WriteRawLine(std::string_view text);
 
+  // Writes the buffered bytes; a failed write ends the run.
   void Flush();
-  // Creates (truncates) the file and makes it the current output; a failure
-  // is announced on the console unless told otherwise.
+  // Creates (truncates) the file and makes it the current output, after the
+  // current one is flushed and closed; a failure is reported (an error)
+  // unless told otherwise.
   bool CreateOutput(std::string_view name, bool announce_failure = true);
-  // Opens an existing file at its end as the current output.
+  // Opens an existing file at its end as the current output, after the
+  // current one is flushed and closed.
   bool AppendOutput(std::string_view name);
   void CloseOutput();
 
@@ -65,8 +70,12 @@ class OutputWriter {
                                                              : 0;
   }
   void Indent();
+  // Writes bytes to the current file; a failed write ends the run.
+  void WriteOut(const char* data, size_t size);
 
   Host& host_;
+  diag::Reporter& reporter_;
+  std::string name_;  // of the current output file
   char buffer_[kWriteBufferSize];
   size_t used_ = 0;
   FileHandle handle_ = kNoFile;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/memory_host.h"
+#include "common/run_stop.h"
 
 namespace qndx::source {
 namespace {
@@ -16,7 +17,8 @@ class OutputWriterTest : public ::testing::Test {
     return host.FileContent("OUT.ASM").value_or("<missing>");
   }
   MemoryHost host;
-  OutputWriter writer{host};
+  diag::Reporter reporter{host};
+  OutputWriter writer{host, reporter};
 };
 
 TEST_F(OutputWriterTest, IndentsEachLineAndCounts) {
@@ -68,8 +70,42 @@ TEST_F(OutputWriterTest, CreateFailureIsAnnounced) {
   host.FailOpen("BAD.ASM");
   EXPECT_FALSE(writer.CreateOutput("BAD.ASM"));
   EXPECT_EQ(host.console(), "Cannot create file: BAD.ASM\r\n");
+  EXPECT_EQ(reporter.error_count(), 1u);
   writer.EndLine("goes nowhere");
   writer.CloseOutput();
+}
+
+TEST_F(OutputWriterTest, SwitchingFilesFlushesTheBufferFirst) {
+  ASSERT_TRUE(writer.CreateOutput("A.ASM"));
+  writer.EndLine("for A");
+  ASSERT_TRUE(writer.CreateOutput("B.ASM"));
+  writer.EndLine("for B");
+  ASSERT_TRUE(writer.AppendOutput("A.ASM"));
+  writer.EndLine("more A");
+  writer.CloseOutput();
+  EXPECT_EQ(host.FileContent("A.ASM"), "for A\r\nmore A\r\n");
+  EXPECT_EQ(host.FileContent("B.ASM"), "for B\r\n");
+  EXPECT_EQ(host.OpenFileCount(), 0u);
+}
+
+TEST_F(OutputWriterTest, FailedWriteEndsTheRunNamingTheFile) {
+  // A full disk shows at the flush of the buffer, on the way or at the close.
+  for (const bool large : {false, true}) {
+    host.ClearConsole();
+    ASSERT_TRUE(writer.CreateOutput("OUT.ASM"));
+    host.FailWriteAfter(3);
+    try {
+      writer.EndLine(large ? std::string(100000, 'x') : std::string("Mov AX,1"));
+      writer.CloseOutput();
+      FAIL() << "no stop";
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.exit_code, 2);
+    }
+    EXPECT_EQ(host.console(), "Cannot write file: OUT.ASM\r\n");
+    EXPECT_EQ(writer.handle(), kNoFile);
+    EXPECT_EQ(host.OpenFileCount(), 0u);
+    host.FailWriteAfter(size_t{1} << 40);
+  }
 }
 
 }  // namespace

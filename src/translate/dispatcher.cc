@@ -644,7 +644,7 @@ void TranslateLine(Session& s, std::string_view line, bool normalised) {
   const size_t copied = LoadLine(b, line, normalised);
   size_t rest_length = normalised ? copied : std::string_view::npos;
   if (s.options.trace_lines) {
-    s.reporter.ReportText(" * ");
+    s.reporter.ReportMessage(diag::msg::kTraceMark);
     s.host.ConsoleWrite(RestOfLine(b));
   }
   for (;;) {

@@ -17,7 +17,8 @@ struct Expansion {
 Expansion Expand(std::string_view tmpl, TargetMode mode, int indent = 0, std::string_view tag = "",
                  std::string_view op1 = "x") {
   MemoryHost host;
-  source::OutputWriter writer(host);
+  diag::Reporter reporter(host);
+  source::OutputWriter writer(host, reporter);
   writer.CreateOutput("O");
   writer.EndLine("");  // be at a line start, like any line after the first
   TargetSettings target;

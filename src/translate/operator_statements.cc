@@ -11,6 +11,7 @@
 #include "control/multiply.h"
 #include "control/operand_evaluator.h"
 #include "control/registers.h"
+#include "diag/messages.h"
 #include "driver/session.h"
 #include "translate/dispatcher.h"
 #include "translate/statement_state.h"
@@ -109,9 +110,6 @@ control::RegisterKind KindOf(std::string_view text) {
 
 using Buffer = std::array<char, kStatementCapacity>;
 
-constexpr std::string_view kAddressIntoSegment =
-    "ERROR: Illegal usage of ->, a segment register takes no address!";
-
 // The right side of a mnemonic form as an operand (left is its context);
 // an empty right is 1. The value may refer to operand.
 control::OperandValue EvaluateRight(Session& s, std::string_view right, std::string_view left,
@@ -148,7 +146,7 @@ bool StartsWithSize(std::string_view operand) {
 void LoadAddress(Session& s, const std::string& left, std::string_view right) {
   const control::RegisterKind kind = KindOf(left);
   if (kind == control::RegisterKind::kSegment) {
-    s.reporter.ReportText(kAddressIntoSegment);
+    s.reporter.ReportMessage(diag::msg::kFreeAddressIntoSegment);
     return;
   }
   const bool nasm = s.options.nasm_syntax;

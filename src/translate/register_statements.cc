@@ -113,9 +113,6 @@ constexpr DoubleTemplates kNasmDouble{"Mov Word %1,(%2) & 0FFFFh",
                                       "Mov %2,Word %1",
                                       "Mov Word %2,%1"};
 
-constexpr std::string_view kIllegalLdd = "ERROR: Illegal usage of LDD";
-constexpr std::string_view kIllegalSdd = "ERROR: Illegal usage of SDD";
-
 void TranslateDouble(Session& s, const DoubleStatement& d, std::string_view operands) {
   const size_t comma = FindOutsideQuotes(operands, ',');
   const std::string_view first = operands.substr(0, comma);
@@ -124,7 +121,8 @@ void TranslateDouble(Session& s, const DoubleStatement& d, std::string_view oper
   const std::optional<Pair> pair =
       comma == std::string_view::npos ? std::nullopt : SplitPair(d.pair_first ? first : last);
   if (!pair) {
-    s.reporter.ReportText(d.pair_first ? kIllegalLdd : kIllegalSdd);
+    s.reporter.ReportMessage(d.pair_first ? diag::msg::kFreeIllegalLdd
+                                          : diag::msg::kFreeIllegalSdd);
     return;
   }
   // NASM writes the size without PTR and its own shift and mask operators.
@@ -167,8 +165,7 @@ void TranslateRegisterMove(Session& s, std::string_view reg, std::string_view op
     width = 2;
   }
   if (separator == std::string_view::npos) {
-    s.reporter.ReportText(through_stack ? "ERROR: Missing \",\" after SMOV!"
-                                        : "ERROR: Missing \",\" after RMOV!");
+    s.reporter.ReportMessage(through_stack ? diag::msg::kFreeSmovComma : diag::msg::kFreeRmovComma);
     return;
   }
   const std::string_view destination = operands.substr(0, separator);
@@ -269,7 +266,7 @@ bool TranslateDoubleMove(Session& s) {
   if (upper.starts_with("RMOV(")) {
     const size_t close = statement.find(')', 5);
     if (close == std::string_view::npos) {
-      s.reporter.ReportText("ERROR: Missing \")\" after RMOV!");
+      s.reporter.ReportMessage(diag::msg::kFreeRmovParen);
       return true;
     }
     TranslateRegisterMove(s, statement.substr(5, close - 5), statement.substr(close + 1), false);

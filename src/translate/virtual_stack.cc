@@ -14,10 +14,23 @@ void VirtualStack::Push(size_t n) {
 void VirtualStack::Pop(size_t n) {
   const size_t rounded = Rounded(n);
   if (rounded > used_) {
-    host_.ConsoleWrite("FATAL: Internal ERROR - Virtual stack already empty!\a\r\n");
-    throw RunStop{2};
+    reporter_.StopRun(diag::msg::kVirtualStackEmpty);
   }
   used_ -= rounded;
+}
+
+void VirtualStack::Release(size_t n) noexcept {
+  const size_t rounded = Rounded(n);
+  if (rounded <= used_) {
+    used_ -= rounded;
+    return;
+  }
+  used_ = 0;
+  try {
+    reporter_.ReportMessage(diag::msg::kVirtualStackEmpty);
+  } catch (...) {
+    // A console message does not throw; nothing may leave a destructor.
+  }
 }
 
 }  // namespace qndx::translate

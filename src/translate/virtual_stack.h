@@ -13,7 +13,7 @@ inline constexpr size_t kVirtualStackSize = 65536;
 
 class VirtualStack {
  public:
-  VirtualStack(Host& host, diag::Reporter& reporter) : host_(host), reporter_(reporter) {}
+  VirtualStack(Host&, diag::Reporter& reporter) : reporter_(reporter) {}
 
   // Charges a block of n bytes, rounded as 16-bit words; the fatal
   // "Out of virtual stack!" when it does not fit.
@@ -21,12 +21,14 @@ class VirtualStack {
   // Releases a block pushed with the same n; ends the run when the stack is
   // already empty.
   void Pop(size_t n);
+  // Releases a block for a guard's destructor, which must not throw: below
+  // the bottom, the imbalance is reported as a counted error instead.
+  void Release(size_t n) noexcept;
   size_t used() const { return used_; }
 
   static constexpr size_t Rounded(size_t n) { return (n / 2 + 1) * 2; }
 
  private:
-  Host& host_;
   diag::Reporter& reporter_;
   size_t used_ = 0;
 };
@@ -43,7 +45,7 @@ class SavedBlock {
   }
   ~SavedBlock() {
     live_ = saved_;
-    stack_.Pop(size_);
+    stack_.Release(size_);
   }
   SavedBlock(const SavedBlock&) = delete;
   SavedBlock& operator=(const SavedBlock&) = delete;

@@ -46,5 +46,21 @@ TEST(VirtualStack, PopBelowTheBottomEndsTheRun) {
   EXPECT_EQ(h.stack.used(), 0u);
 }
 
+TEST(VirtualStack, GuardsNeverThrowOnImbalance) {
+  StackHarness h;
+  int value = 1;
+  EXPECT_EQ(StopCode([&] {
+              SavedBlock<int> saved(h.stack, value, 7);
+              value = 2;
+              h.stack.Pop(7);  // the guard's block, taken away behind its back
+              throw RunStop{3};
+            }),
+            3);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(h.stack.used(), 0u);
+  EXPECT_EQ(h.host.console(), "FATAL: Internal ERROR - Virtual stack already empty!\a\r\n");
+  EXPECT_EQ(h.reporter.error_count(), 1u);
+}
+
 }  // namespace
 }  // namespace qndx::translate
