@@ -207,7 +207,7 @@ void IncludeRawData(Session& s, char unit, bool encode, std::string_view spec) {
     return;
   }
 
-  const DataEncoding encoding{s.settings.code_xor, s.settings.code_add};
+  const DataEncoding encoding{s.builtins.settings.code_xor, s.builtins.settings.code_add};
   const auto buffer = std::make_unique<unsigned char[]>(kRawReadSize);
   std::string lines;
   uint32_t remaining = range.range.count;

@@ -14,9 +14,6 @@ struct SourceSettings {
   bool pretty_indent = false;
   bool keep_empty_lines = false;
   bool source_echo = false;
-  // The values of .CODE= for the encoded raw-data include.
-  uint32_t code_xor = 0;
-  uint32_t code_add = 0;
 };
 
 enum class MacroRecording : uint8_t { kOff, kStarted, kHasLines };
