@@ -137,5 +137,24 @@ TEST_F(FileProcessorTest, OutLinesReportTheirText) {
   EXPECT_NE(host.console().find(" note  ;[P.QX3#2]"), std::string::npos);
 }
 
+// A line cut at 512 characters reports the one error and nothing else; its
+// rest is the next line. The same with LF line ends.
+TEST_F(FileProcessorTest, CutLineReportsOnlyItsLength) {
+  for (const std::string_view end : {"\r\n", "\n"}) {
+    MemoryHost fresh;
+    Session session(fresh);
+    const std::string source = "Mov AX," + std::string(600, '1') + std::string(end) + "nop";
+    fresh.AddFile("P.QX3", source);
+    OpenIndirect(session, "P.ASM");
+    ProcessSourceFile(session, "P.QX3", false);
+    CloseIndirect(session);
+    EXPECT_EQ(fresh.FileContent("P.ASM"), source.substr(0, 512) + ";[P.QX3#0]\r\n" +
+                                              std::string(95, '1') +
+                                              ";[P.QX3#1]\r\nnop;[P.QX3#2]\r\n");
+    EXPECT_EQ(session.reporter.error_count(), 1u);
+    EXPECT_EQ(fresh.console().find("Internal error"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace qndx::source

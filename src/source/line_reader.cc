@@ -30,7 +30,6 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
               const LineCounters& counters) {
   if (reader.end_of_file) return false;
   size_t length = 0;
-  size_t taken = 0;
   for (;;) {
     if (!Fill(host, reporter, reader)) {
       reader.end_of_file = true;
@@ -40,15 +39,14 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
     }
     // Copy the run of ordinary characters at once.
     const char* run = reader.buffer + reader.read_pos;
-    size_t n = std::min<size_t>(reader.read_end - reader.read_pos, kMaxLineLength - taken);
+    size_t n = std::min<size_t>(reader.read_end - reader.read_pos, kMaxLineLength - length);
     if (const void* cr = std::memchr(run, '\r', n)) n = static_cast<const char*>(cr) - run;
     if (const void* lf = std::memchr(run, '\n', n)) n = static_cast<const char*>(lf) - run;
     if (n > 0) {
       CopyBytes(line + length, run, n);
       length += n;
-      taken += n;
       reader.read_pos = static_cast<uint16_t>(reader.read_pos + n);
-      if (taken >= kMaxLineLength) {
+      if (length >= kMaxLineLength) {
         line[length] = '\0';
         reporter.ReportMessage(diag::msg::kLineTooLong);
         break;
@@ -57,18 +55,22 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
       if (reader.read_pos == reader.read_end) continue;
     }
     const char c = reader.buffer[reader.read_pos++];
-    if (c == '\r') {
+    if (c == '\r' || c == '\n') {
+      // A CR, a CR LF or a bare LF ends the line; a "\" after it joins the
+      // next physical line.
       ++*counters.line_number;
       ++*counters.input_line_count;
       bool joined = false;
+      bool after_cr = c == '\r';
       for (;;) {
         if (!Fill(host, reporter, reader)) {
           reader.end_of_file = true;
           break;
         }
         const char next = reader.buffer[reader.read_pos];
-        if (next == '\n') {
+        if (next == '\n' && after_cr) {
           ++reader.read_pos;
+          after_cr = false;
           continue;
         }
         if (next == '\\' && reader.join_lines) {
@@ -80,8 +82,8 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
       if (!joined) break;
       continue;
     }
-    if (c != '\n') line[length++] = c;
-    if (++taken >= kMaxLineLength) {
+    line[length++] = c;
+    if (length >= kMaxLineLength) {
       line[length] = '\0';
       reporter.ReportMessage(diag::msg::kLineTooLong);
       break;

@@ -37,18 +37,32 @@ ReadResult ReadAll(std::string_view bytes) {
 
 TEST(ReadLine, LineEnds) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(ReadAll("").lines, Lines{""});
-  EXPECT_EQ(ReadAll("a\r\nb\r\n").lines, (Lines{"a", "b"}));
-  EXPECT_EQ(ReadAll("a\r\nb").lines, (Lines{"a", "b"}));
-  EXPECT_EQ(ReadAll("a\rb\r\n\n\nc").lines, (Lines{"a", "b", "c"}));
-  EXPECT_EQ(ReadAll("a\nb\r\n").lines, (Lines{"ab"}));
-  EXPECT_EQ(ReadAll("x\t y\r\n").lines, (Lines{"x\t y"}));
+  const struct {
+    std::string_view bytes;
+    Lines lines;
+  } cases[] = {
+      {"", {""}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      // One LF belongs to a CR; every further LF ends a line of its own.
+      {"a\r\n\nb\n\r\nc", {"a", "", "b", "", "c"}},
+      {"a\n\r\n", {"a", ""}},
+      {"x\t y\r\n", {"x\t y"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.bytes).lines, c.lines) << c.bytes;
 }
 
 TEST(ReadLine, BackslashJoinsAndCountsBothLines) {
-  const ReadResult r = ReadAll("Mov AX,\r\n\\1\r\nInc BX\r\n");
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"Mov AX,1", "Inc BX"}));
-  EXPECT_EQ(r.numbers, (std::vector<uint32_t>{2, 3}));
+  for (const std::string_view end : {"\r\n", "\n", "\r"}) {
+    const std::string bytes =
+        "Mov AX," + std::string(end) + "\\1" + std::string(end) + "Inc BX" + std::string(end);
+    const ReadResult r = ReadAll(bytes);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"Mov AX,1", "Inc BX"})) << bytes;
+    EXPECT_EQ(r.numbers, (std::vector<uint32_t>{2, 3})) << bytes;
+  }
 }
 
 TEST(ReadLine, LastLineWithoutCrIsNumbered) {
@@ -67,12 +81,13 @@ TEST(ReadLine, LongLines) {
   EXPECT_EQ(cut.lines[0].size(), 512u);
   EXPECT_EQ(cut.lines[1].size(), 88u);
 
-  // LF-only files form one long line; dropped LFs count towards the limit.
-  std::string lf_only;
-  for (int i = 0; i < 200; ++i) lf_only += "abc\n";
-  const ReadResult lf = ReadAll(lf_only);
-  EXPECT_GE(lf.errors, 1u);
-  EXPECT_EQ(lf.lines[0].size(), 384u);
+  // The rest of a cut line ends where its twin with CR LF ends.
+  for (const std::string_view end : {"\r\n", "\n"}) {
+    const ReadResult r = ReadAll(std::string(512, 'x') + std::string(end) + "y" + std::string(end));
+    EXPECT_EQ(r.errors, 1u);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{std::string(512, 'x'), "", "y"}));
+    EXPECT_EQ(r.numbers, (std::vector<uint32_t>{0, 1, 2}));
+  }
 }
 
 TEST(ReadLine, SurvivesBinaryGarbage) {

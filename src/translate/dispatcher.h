@@ -35,8 +35,9 @@ bool RewriteStatement(Session& s, size_t pos, size_t count, std::string_view tex
 
 // Reports the internal error "ASCIIZ checkpoint #n failed!!!" when the text
 // (ending at its first NUL or at the end of the view) is kCheckpointLength
-// bytes or longer.
-inline constexpr size_t kCheckpointLength = 512;
+// bytes or longer: longer than the 512 characters a line may hold, so a line
+// that the reader cut at that length reports only "Line too long!".
+inline constexpr size_t kCheckpointLength = 513;
 void CheckTerminated(Session& s, std::string_view text, int number);
 
 }  // namespace qndx::translate

@@ -405,28 +405,27 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
 }
 
 TEST(TranslateLine, OverLongTextFailsTheCheckpointsAndIsCut) {
-  {
+  // A line of the longest length the reader delivers passes.
+  for (const size_t length : {511, 512}) {
     Harness h;
-    const std::string line(511, 'x');
+    const std::string line(length, 'x');
     EXPECT_EQ(h.Translate(line), Lines({line}));
     EXPECT_EQ(h.s.reporter.error_count(), 0u);
   }
+  // A longer text (only nested translation can hand one over) fails the
+  // checkpoint of the line and is cut; the statement then fits.
   Harness h;
   const std::string line(600, 'x');
   EXPECT_EQ(h.Translate(line), Lines({line.substr(0, 512)}));
-  for (const char* checkpoint : {"#1", "#2", "#3"}) {
-    EXPECT_NE(h.host.console().find(std::string("ASCIIZ checkpoint ") + checkpoint + " failed!!!"),
-              std::string::npos)
-        << checkpoint;
-  }
-  EXPECT_EQ(h.s.reporter.error_count(), 3u);
+  EXPECT_NE(h.host.console().find("ASCIIZ checkpoint #1 failed!!!"), std::string::npos);
+  EXPECT_EQ(h.s.reporter.error_count(), 1u);
 }
 
 TEST(TranslateLine, CheckpointAnsweredWithEscapeStopsTheRun) {
   Harness h;
   h.host.QueueKey(kKeyEscape);
   try {
-    TranslateLine(h.s, std::string(512, 'x'));
+    TranslateLine(h.s, std::string(513, 'x'));
     FAIL() << "no stop";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.exit_code, 2);

@@ -209,7 +209,7 @@ RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
 
 bool PassesBMayRewrite(const TextSummary& summary, size_t length) {
   // "^", "~" (also "~="), "«", and the checkpoint, which looks at statements
-  // of 512 characters or more. Package names are not qualified yet.
+  // longer than a line. Package names are not qualified yet.
   return summary.Has('^') || summary.Has('~') || summary.Has(control::kLineLabelMark) ||
          length >= kCheckpointLength;
 }
