@@ -67,13 +67,39 @@ void ReadLineOfConfig(Session& s, std::string_view raw) {
 
 }  // namespace
 
+std::string InstalledShareDirectory(std::string_view program_path) {
+  std::string_view bin = DirectoryPart(program_path);
+  if (bin.empty()) return {};
+  const char separator = bin.back();
+  bin.remove_suffix(1);
+  std::string share(DirectoryPart(bin));
+  // A program in a root directory ("/", "C:\\") has no parent but the root.
+  if (share.empty() && (bin.empty() || bin.back() == ':')) share = DirectoryPart(program_path);
+  share += "share";
+  share += separator;
+  share += "qndx";
+  share += separator;
+  return share;
+}
+
 void ReadConfiguration(Session& s, std::string_view file_name) {
   FileHandle h = s.host.OpenRead(file_name);
+  s.config.directory.clear();
   if (h == kNoFile) {
+    // Beside the program, then in the installed share directory.
     const std::string program = s.host.ProgramPath();
-    const std::string path = std::string(DirectoryPart(program)) + std::string(file_name);
-    SayLine(s.host, path);
-    h = s.host.OpenRead(path);
+    const std::string directories[] = {std::string(DirectoryPart(program)),
+                                       InstalledShareDirectory(program)};
+    for (const std::string& directory : directories) {
+      const bool share = &directory == &directories[1];
+      if (share && directory.empty()) break;
+      const std::string path = directory + std::string(file_name);
+      SayLine(s.host, path);
+      h = s.host.OpenRead(path);
+      if (h == kNoFile) continue;
+      s.config.directory = directory;
+      break;
+    }
   }
   if (h == kNoFile) {
     s.reporter.ReportMessage(diag::msg::kConfigNotFound);

@@ -47,11 +47,54 @@ TEST_F(ConfigFileTest, FoundBesideTheProgram) {
   ReadConfiguration(s);
   EXPECT_EQ(host.console(), "C:\\QNDX\\QUONDRAX.CFG\r\nReading Configfile...\r\n");
   EXPECT_EQ(s.config.include, "A.INC");
+  EXPECT_EQ(s.config.directory, "C:\\QNDX\\");
+}
+
+// The installed file is the last place; the program's directory wins over it.
+TEST_F(ConfigFileTest, FoundInTheInstalledShareDirectory) {
+  MemoryHost installed;
+  installed.SetProgramPath("/opt/q/bin/qndx");
+  installed.AddFile("/opt/q/share/qndx/QUONDRAX.CFG", "HEADERS=Q.HDR\n");
+  Session session(installed);
+  ReadConfiguration(session);
+  EXPECT_EQ(
+      installed.console(),
+      "/opt/q/bin/QUONDRAX.CFG\r\n/opt/q/share/qndx/QUONDRAX.CFG\r\nReading Configfile...\r\n");
+  EXPECT_EQ(session.config.headers, "Q.HDR");
+  EXPECT_EQ(session.config.directory, "/opt/q/share/qndx/");
+
+  installed.AddFile("/opt/q/bin/QUONDRAX.CFG", "HEADERS=B.HDR\n");
+  installed.ClearConsole();
+  ReadConfiguration(session);
+  EXPECT_EQ(installed.console(), "/opt/q/bin/QUONDRAX.CFG\r\nReading Configfile...\r\n");
+  EXPECT_EQ(session.config.headers, "B.HDR");
+
+  installed.AddFile("QUONDRAX.CFG", "HEADERS=C.HDR\n");
+  ReadConfiguration(session);
+  EXPECT_EQ(session.config.directory, "");
+}
+
+TEST(InstalledShareDirectory, BesideTheProgramsDirectory) {
+  const struct {
+    std::string_view program, share;
+  } cases[] = {
+      {"/usr/bin/qndx", "/usr/share/qndx/"},
+      {"/tmp/x/usr/local/bin/qndx", "/tmp/x/usr/local/share/qndx/"},
+      {"C:\\QNDX\\BIN\\QNDX.EXE", "C:\\QNDX\\share\\qndx\\"},
+      {"/qndx", "/share/qndx/"},
+      {"C:\\QNDX.EXE", "C:\\share\\qndx\\"},
+      {"bin/qndx", "share/qndx/"},
+      {"qndx", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InstalledShareDirectory(c.program), c.share) << c.program;
 }
 
 TEST_F(ConfigFileTest, MissingFile) {
   ReadConfiguration(s);
-  EXPECT_EQ(host.console(), "C:\\QNDX\\QUONDRAX.CFG\r\nWARNING: Configfile not found!\r\n");
+  EXPECT_EQ(host.console(),
+            "C:\\QNDX\\QUONDRAX.CFG\r\nC:\\share\\qndx\\QUONDRAX.CFG\r\n"
+            "WARNING: Configfile not found!\r\n");
 }
 
 TEST_F(ConfigFileTest, SizeLimit) {

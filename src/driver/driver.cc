@@ -12,6 +12,7 @@
 #include "driver/label_reports.h"
 #include "driver/options.h"
 #include "driver/session.h"
+#include "driver/usage.h"
 #include "labels/packages.h"
 #include "source/directives.h"
 #include "source/file_processor.h"
@@ -205,8 +206,19 @@ int RunCompiler(Host& host, const std::vector<std::string>& args) {
 }
 
 int RunCompiler(Session& s, const std::vector<std::string>& args) {
+  switch (FindHostRequest(args)) {
+    case HostRequest::kHelp:
+      PrintUsage(s.host);
+      return 0;
+    case HostRequest::kVersion:
+      SayLine(s.host, kVersionLine);
+      return 0;
+    case HostRequest::kNone:
+      break;
+  }
   try {
-    s.host.ConsoleWrite("\r\n\nQUONDRAX Compiler v3.0a15  build #0366\r\n");
+    s.host.ConsoleWrite("\r\n\n");
+    SayLine(s.host, kVersionLine);
     s.free_memory_at_start_kb = s.host.FreeMemoryKb();
     ReadConfiguration(s);
     SplitLibDirs(s);

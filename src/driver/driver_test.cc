@@ -30,6 +30,7 @@ TEST_F(DriverTest, SinglePassConsoleAndOutput) {
   EXPECT_EQ(host.console(),
             "\r\n\nQUONDRAX Compiler v3.0a15  build #0366\r\n"
             "/opt/qndx/bin/QUONDRAX.CFG\r\n"
+            "/opt/qndx/share/qndx/QUONDRAX.CFG\r\n"
             "WARNING: Configfile not found!\r\n"
             "*************************** PASS-2 ***********************************\r\n"
             "Creating file \"PROG.ASM\"\r\n"

@@ -32,6 +32,9 @@ struct ConfigValues {
   std::string makefile;
   std::string asmoptions;
   std::string linkoptions;
+  // Where the file was found, ending with a separator; empty for the current
+  // directory (or no file). Relative names of the installed file lie there.
+  std::string directory;
 };
 
 }  // namespace qndx

@@ -12,11 +12,12 @@ set -u
 qndx=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 bindir=$(dirname "$qndx")
+sharedir=$(dirname "$bindir")/share/qndx/
 failed=0
 passed=0
 
 mask() {
-  sed -E -e "s#${bindir}/#<bin>/#g" \
+  sed -E -e "s#${bindir}/#<bin>/#g" -e "s#${sharedir}#<share>/#g" \
          -e 's/[0-9]+:[0-9]+\.[0-9][0-9]/T/g' \
          -e 's/^(Free mem(ory)? [a-z ]*: )[0-9]+ kB/\1N kB/'
 }
