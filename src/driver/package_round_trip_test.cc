@@ -63,6 +63,25 @@ TEST_F(PackageRoundTripTest, CompileThenUse) {
   EXPECT_TRUE(Said("Including \"GFX.INC\"  Source file not found\r\n"));
 }
 
+// A source and its twin with LF line ends record the same size, so turning
+// the line ends does not make the package stale.
+TEST_F(PackageRoundTripTest, LineEndsDoNotChangeTheRecordedSize) {
+  std::string lf_library = kLibrary;
+  for (size_t at; (at = lf_library.find("\r\n")) != std::string::npos;) lf_library.erase(at, 1);
+  host.AddFile("GFX.INC", lf_library);
+  ASSERT_EQ(Run({"/QXO", "gfx"}), 0);
+  EXPECT_TRUE(File("GFX.QXO").starts_with(".ASM\r\n.FILEINFO GFX.INC,44,1512136704\r\n"));
+  host.AddFile("MAIN.QX3", "INCLUDE gfx.qxo\n");
+  for (const std::string& source : {std::string(kLibrary), lf_library}) {
+    host.AddFile("GFX.INC", source);
+    Run({"main"});
+    EXPECT_TRUE(Said("Including \"GFX.INC\"  \r\n")) << host.console();
+  }
+  host.AddFile("GFX.INC", lf_library + "\n");
+  Run({"main"});
+  EXPECT_TRUE(Said("Including \"GFX.INC\"  File size changed!\r\n"));
+}
+
 TEST_F(PackageRoundTripTest, LibraryEmitsOnlyCalledProcedures) {
   host.AddFile("UTIL.LIB",
                "; kept: before the first procedure\r\n"

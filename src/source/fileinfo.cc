@@ -21,6 +21,27 @@ std::optional<uint32_t> Field(std::string_view text) {
   return static_cast<uint32_t>(*value);
 }
 
+// The size recorded for a source: its bytes, with every LF that does not
+// follow a CR counted as a CR LF, so that a file and its twin with other line
+// ends record the same size. The directory's size when it cannot be read.
+uint32_t RecordedSize(Host& host, std::string_view name, const FileInfo& info) {
+  const FileHandle h = host.OpenRead(name);
+  if (h == kNoFile) return info.size;
+  char buffer[16384];
+  uint32_t size = 0;
+  char previous = '\0';
+  long n;
+  while ((n = host.Read(h, buffer, sizeof(buffer))) > 0) {
+    for (long i = 0; i < n; ++i) {
+      if (buffer[i] == '\n' && previous != '\r') ++size;
+      previous = buffer[i];
+    }
+    size += static_cast<uint32_t>(n);
+  }
+  host.Close(h);
+  return n < 0 ? info.size : size;
+}
+
 }  // namespace
 
 void WriteFileInfo(Session& s, std::string_view name) {
@@ -29,7 +50,7 @@ void WriteFileInfo(Session& s, std::string_view name) {
   char size[12];
   char stamp[12];
   std::string end = ",";
-  end += FormatDecimal(info->size, size);
+  end += FormatDecimal(RecordedSize(s.host, name, *info), size);
   end += ',';
   end += FormatDecimal(DateTime(*info), stamp);
   s.writer.WriteText(".FILEINFO ");
@@ -62,7 +83,7 @@ void CheckFileInfo(Session& s, std::string_view record) {
     host.ConsoleWrite("Illegal .FILEINFO command");
     return;
   }
-  if (*size != info->size) {
+  if (*size != RecordedSize(host, name, *info)) {
     host.ConsoleWrite("File size changed!");
     return;
   }

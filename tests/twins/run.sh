@@ -35,7 +35,12 @@ twin() {
   done < <(find "$dir/lf" -type f -regextype posix-extended -regex "$text_files" -print0)
   (cd "$dir/crlf" && find . -type f | sort >"$dir/inputs")
   for side in crlf lf; do
-    (cd "$dir/$side" && "$qndx" "$@" </dev/null >"$dir/$side.raw" 2>&1; echo $? >"$dir/$side.exit")
+    (
+      cd "$dir/$side" || exit
+      for package in ${packages:-}; do "$qndx" /NASM /QXO "$package" </dev/null; done
+      "$qndx" "$@" </dev/null
+    ) >"$dir/$side.raw" 2>&1
+    echo $? >"$dir/$side.exit"
     sed -E 's/[0-9]+:[0-9]+\.[0-9][0-9]/T/g' "$dir/$side.raw" >"$dir/$side.console"
   done
   [ "$converted" -gt 0 ] || problems+="no text file with CR LF line ends to turn into LF\n"
@@ -69,20 +74,25 @@ for case_dir in "$root"/tests/golden/cases/*/; do
   twin "golden-$(basename "$case_dir")" "$case_dir/in" "${args[@]}"
 done
 
-# twin_program NAME SOURCE [INCLUDE...]: one and two passes with /NASM.
+# twin_program NAME SOURCE [FILE...]: one and two passes with /NASM, after
+# the packages that SOURCE's NAME.packages lists (compiled with /NASM /QXO).
 twin_program() {
   local name=$1 source=$2
   shift 2
-  local input="$work/input-$name"
+  local input="$work/input-$name" list="${source%.qx3}.packages"
   mkdir -p "$input"
   cp -p "$source" "$input/PROG.QX3"
-  for inc in "$@"; do [ -f "$inc" ] && cp -p "$inc" "$input/"; done
+  for file in "$@"; do [ -f "$file" ] && cp -p "$file" "$input/"; done
+  local packages=""
+  [ -f "$list" ] && packages=$(tr -d '\r' <"$list")
   twin "$name" "$input" /NASM PROG.QX3 PROG.ASM
   twin "$name-2" "$input" /2 /NASM PROG.QX3 PROG.ASM
 }
 
-for src in "$root"/tests/e2e/programs/*.qx3; do
-  twin_program "e2e-$(basename "$src" .qx3)" "$src" "$root"/tests/e2e/programs/*.inc
+programs="$root/tests/e2e/programs"
+for src in "$programs"/*.qx3; do
+  twin_program "e2e-$(basename "$src" .qx3)" "$src" "$programs"/*.inc "$programs"/*.lib \
+    "$programs"/*.bin
 done
 for src in "$root"/examples/*.qx3; do
   twin_program "example-$(basename "$src" .qx3)" "$src"
