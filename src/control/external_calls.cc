@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/text.h"
 #include "control/rewrite_kinds.h"
 #include "driver/session.h"
 #include "labels/packages.h"
@@ -18,11 +17,5 @@ bool QualifyPackageReferences(RewriteBuffer& b) {
 }
 
 uint16_t CurrentPackage(const Session& s) { return s.packages.current(); }
-
-void ClearMacroArguments(Session&) {}
-
-bool SubstituteFunctionResult(Session&, std::string_view result, std::span<char> out) {
-  return CopyText(result, out.data(), out.size()) == result.size();
-}
 
 }  // namespace qndx::control

@@ -12,6 +12,7 @@
 #include "control/registers.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "labels/macros.h"
 #include "translate/dispatcher.h"
 
 namespace qndx::control {
@@ -107,14 +108,14 @@ std::optional<OperandValue> FunctionCall(Session& s, std::string_view t, std::st
   const std::optional<FunctionRecord> record = s.operands.functable.FindCall(key);
   if (!record) return std::nullopt;
 
-  ClearMacroArguments(s);
+  labels::ClearMacroArguments(s);
   // The context is the %O of the call; a call inside the call has its own.
   std::array<char, kTextCapacity>& current = s.operands.work.function_context;
   const std::array<char, kTextCapacity> outer = current;
   CopyText(context, current.data(), current.size());
   translate::TranslateNested(s, t);
   char result[OperandValue::kCapacity];
-  if (!SubstituteFunctionResult(s, record->result, result)) {
+  if (!labels::SubstituteFunctionResult(s, record->result, result)) {
     s.reporter.ReportMessage(diag::msg::kLineTooLong);
   }
   current = outer;

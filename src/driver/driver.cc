@@ -198,6 +198,7 @@ void ResetPass(Session& s) {
   s.builtins.ResetPass();
   s.structure.ResetPass();
   s.packages.Clear();
+  s.macros.ResetPass();
 }
 
 int RunCompiler(Host& host, const std::vector<std::string>& args) {

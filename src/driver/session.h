@@ -10,6 +10,7 @@
 #include "diag/reporter.h"
 #include "driver/run_options.h"
 #include "labels/label_store.h"
+#include "labels/macro_state.h"
 #include "labels/packages.h"
 #include "source/directive_settings.h"
 #include "source/file_state.h"
@@ -68,6 +69,7 @@ struct Session {
   translate::ProcState procedures;
   labels::LabelStore labels;
   labels::PackageTable packages;
+  labels::MacroState macros;
   control::OperandState operands;
   control::StructureState structure;
 

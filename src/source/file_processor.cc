@@ -9,6 +9,7 @@
 #include "control/skip.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "labels/macros.h"
 #include "source/directives.h"
 #include "source/fileinfo.h"
 #include "source/line_reader.h"
@@ -314,28 +315,6 @@ void WriteUsageMarkLabel(Session& s) {
   s.source.usage_mark = true;
 }
 
-// Appends the line to the macro body being recorded, or ends the body at ENDM.
-void RecordMacroLine(Session& s, std::string_view upper) {
-  SourceRunState& r = s.source;
-  if (upper == "ENDM") {
-    s.labels.CommitUsedLength(static_cast<uint16_t>(r.macro_store_pos + 1));
-    r.macro_recording = MacroRecording::kOff;
-    return;
-  }
-  std::string text;
-  if (r.macro_recording == MacroRecording::kHasLines) text = "%.";
-  text += s.file.line_text;
-  text += '\0';
-  if (r.macro_store_pos + text.size() > 0xFFFF ||
-      !s.labels.WriteBytes(static_cast<uint16_t>(r.macro_store_pos), text)) {
-    s.reporter.ReportMessage(diag::msg::kTooManyLabels);
-    r.macro_recording = MacroRecording::kOff;
-    return;
-  }
-  r.macro_store_pos += static_cast<uint32_t>(text.size() - 1);
-  r.macro_recording = MacroRecording::kHasLines;
-}
-
 // Processes a nested file with block (part of the current file's state)
 // saved on the virtual stack around it.
 template <typename Block>
@@ -480,7 +459,7 @@ StageResult CommentBlocks(Session& s, LineWork& w) {
 
 StageResult MacroBody(Session& s, LineWork& w) {
   if (s.source.macro_recording == MacroRecording::kOff) return StageResult::kGoOn;
-  RecordMacroLine(s, w.upper);
+  labels::RecordMacroLine(s, {s.file.line_text, w.length}, w.upper);
   return StageResult::kNext;
 }
 

@@ -124,11 +124,11 @@ TEST_F(FileProcessorTest, PackageFileLines) {
 }
 
 TEST_F(FileProcessorTest, MacroBodyRecording) {
-  const uint16_t start = s.labels.used_length();
-  s.source.macro_recording = MacroRecording::kStarted;
-  s.source.macro_store_pos = start;
-  EXPECT_EQ(Compile("Mov AX,%1 ; c\r\n\r\nInc AX\r\nendm\r\nnop\r\n"), "nop;[P.QX3#5]\r\n");
-  EXPECT_EQ(s.labels.UsedBytesFrom(start), std::string_view("Mov AX,%1%.Inc AX\0", 18));
+  // Comments and empty lines never reach the body; ENDM in any case ends it.
+  EXPECT_EQ(Compile("#M\r\nMov AX,%1 ; c\r\n\r\nInc AX\r\nendm\r\nnop\r\n"), "nop;[P.QX3#6]\r\n");
+  EXPECT_TRUE(
+      s.labels.DumpBytes().ends_with(std::string_view("\xFF\xFF\0\0Mov AX,%1%.Inc AX\0", 22)));
+  EXPECT_EQ(s.source.macro_recording, MacroRecording::kOff);
 }
 
 TEST_F(FileProcessorTest, OutLinesReportTheirText) {

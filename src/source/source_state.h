@@ -25,9 +25,8 @@ struct SourceRunState {
   uint32_t comment_depth = 0;
   uint32_t usage_mark_counter = 0;
   bool usage_mark = false;
+  // The body being recorded is kept with the macros until its ENDM.
   MacroRecording macro_recording = MacroRecording::kOff;
-  // Where the next macro body text goes in the label store.
-  uint32_t macro_store_pos = 0;
   uint32_t input_line_count = 0;
   int pass_number = 2;
 

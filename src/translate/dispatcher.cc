@@ -16,6 +16,7 @@
 #include "control/skip.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "labels/macros.h"
 #include "source/raw_include.h"
 #include "translate/builtins.h"
 #include "translate/equ_constant.h"
@@ -409,13 +410,14 @@ constexpr Step kSteps[] = {
     {StepId::kWith18, With, "W"},
     // "PUSH(": save and restore; ends the line
     {StepId::kPushBlock19, When<TranslatePushBlock, Outcome::kEndsLine>, "P"},
-    {StepId::kMacroDefinition20, nullptr},  // "#": DefineMacro; ends the line
-    {StepId::kIfThen21, IfThen, "I"},       // IF ... DO/THENCMD: IfThenStatement; ends the line
-    {StepId::kWhileDo22, WhileDo, "W"},     // WHILE ... DO: WhileStatement; ends the line
-    {StepId::kRepeat23, Repeat, "R"},       // "REPEAT": BeginRepeat; the rest continues
-    {StepId::kElse24a, Else, "E"},          // "ELSE": Else; the rest continues
-    {StepId::kLoop24b, Loop, "L"},          // "LOOP": LoopStatement; ends the line
-    {StepId::kFor24c, For, "F"},            // "FOR": BeginFor; ends the line or goes on
+    // "#": DefineMacro; ends the line
+    {StepId::kMacroDefinition20, When<labels::TranslateMacroDefinition, Outcome::kEndsLine>, "#"},
+    {StepId::kIfThen21, IfThen, "I"},    // IF ... DO/THENCMD: IfThenStatement; ends the line
+    {StepId::kWhileDo22, WhileDo, "W"},  // WHILE ... DO: WhileStatement; ends the line
+    {StepId::kRepeat23, Repeat, "R"},    // "REPEAT": BeginRepeat; the rest continues
+    {StepId::kElse24a, Else, "E"},       // "ELSE": Else; the rest continues
+    {StepId::kLoop24b, Loop, "L"},       // "LOOP": LoopStatement; ends the line
+    {StepId::kFor24c, For, "F"},         // "FOR": BeginFor; ends the line or goes on
     // Without a mark the statement is the line's last, as loading left it.
     {StepId::kSplit24d, SplitOff, {}, Needs::kSplitMark},
     {StepId::kRewritesB25, RewritesB, {}, Needs::kRewritesB},
@@ -447,7 +449,8 @@ constexpr Step kSteps[] = {
     {StepId::kUntil44, UntilStep, "U"},  // UNTIL: Until; done
     // PUSH, POP lists; done
     {StepId::kPushPop45, When<TranslatePushPop, Outcome::kDone>, "P"},
-    {StepId::kMacroCall46, nullptr},  // macro name: ExpandMacro; done
+    // macro name: ExpandMacro; done
+    {StepId::kMacroCall46, When<labels::TranslateMacroCall, Outcome::kDone>},
     // LDD, SDD, RMOV, ...; done
     {StepId::kDoubleMoves47, When<TranslateDoubleMove, Outcome::kDone>, "LSR"},
     {StepId::kKeywords48, Keywords},               // measures the first word; keyword table; done
