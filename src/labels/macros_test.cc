@@ -61,6 +61,13 @@ TEST(MacroCalls, Forms) {
   });
 }
 
+TEST(MacroCalls, PackageScoping) {
+  // A macro of package A is not seen from package B; one defined outside
+  // packages is seen from every package.
+  CheckAll({{".PACKAGE A\n#M=nop\nM\n.PACKAGE B\nM\n.PACKAGE OFF\n#N=hlt\n.PACKAGE A\nN\nM",
+             "nop\nM\nhlt\nnop"}});
+}
+
 TEST(MacroCalls, CaseFoldingOff) {
   SourceHarness h;
   h.s.labels.SetCaseFolding(false);
