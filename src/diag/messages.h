@@ -106,6 +106,8 @@ inline constexpr Message kMacroNeedsParameter{S::kError, "Macro needs input para
 inline constexpr Message kMacroNeedsMore{S::kError, "Macro needs more parameter!"};
 inline constexpr Message kGroupMissingParen{S::kError, "Missing \")\" after \"#(\""};
 inline constexpr Message kGroupUnknownRegister{S::kError, "Unknown register in #(...)"};
+inline constexpr Message kTooManyFileHandles{S::kError, "Too many FILE handle variables!"};
+inline constexpr Message kFileHandleTooLong{S::kError, "FILE handle name too long!"};
 inline constexpr Message kMultiplySameRegister{S::kError, "Registers must be different in *="};
 inline constexpr Message kFor3InPmode{S::kWarning, "Using FOR3 in PMODE!"};
 inline constexpr Message kForTooLong{S::kError, "FOR command too long!"};

@@ -197,6 +197,7 @@ void ResetPass(Session& s) {
   s.operands.ResetPass();
   s.builtins.ResetPass();
   s.structure.ResetPass();
+  s.files.ResetPass();
   s.packages.Clear();
   s.macros.ResetPass();
 }

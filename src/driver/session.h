@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/host.h"
+#include "control/file_statements.h"
 #include "control/operand_state.h"
 #include "control/structure_state.h"
 #include "diag/reporter.h"
@@ -72,6 +73,7 @@ struct Session {
   labels::MacroState macros;
   control::OperandState operands;
   control::StructureState structure;
+  control::FileStatementState files;
 
   std::string source_name;
   std::string output_name;

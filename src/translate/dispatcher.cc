@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "control/case_statement.h"
+#include "control/file_statements.h"
 #include "control/if_else.h"
 #include "control/loops.h"
 #include "control/register_group.h"
@@ -329,6 +330,14 @@ Outcome Call(Session& s, StepContext&) {
   return Outcome::kGoOn;
 }
 
+// Step 42.
+Outcome File(Session& s, StepContext&) {
+  const StatementBlock& b = s.statement.block;
+  if (!b.Upper().starts_with("FILE")) return Outcome::kGoOn;
+  return control::FileStatement(s, b.Upper().substr(4), b.Statement().substr(4)) ? Outcome::kDone
+                                                                                 : Outcome::kGoOn;
+}
+
 // Step 55.
 Outcome OneOperand(Session& s, StepContext&) {
   CompleteOneOperand(s);
@@ -444,7 +453,7 @@ constexpr Step kSteps[] = {
     {StepId::kCall40, Call, "C"},  // "CALL ": procedure used; goes on
     // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
     {StepId::kDotStatements41, When<TranslateDotStatement, Outcome::kDone>, "."},
-    {StepId::kFile42, nullptr},          // "FILE": FileStatement; done or goes on
+    {StepId::kFile42, File, "F"},        // "FILE": FileStatement; done or goes on
     {StepId::kWrite43, nullptr},         // WRITE, WRITELN: text output; done
     {StepId::kUntil44, UntilStep, "U"},  // UNTIL: Until; done
     // PUSH, POP lists; done

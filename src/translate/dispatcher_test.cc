@@ -366,6 +366,12 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
       ";",
       "Mov AL,'a:b=c'",
       "Cmp AL,'<'",
+      "INT 21h #(AH=9, DX=Msg)",
+      "DB '#(1)'",
+      "FILEOPEN F1",
+      "FILEPOS+=5 // FILEREAD",
+      "FILECLOSE=A,B",
+      "FILEX3",
   };
   // A library file drops its code outside the procedures that are used;
   // kUsed translates the lines inside one.

@@ -5,8 +5,10 @@
 # The *.inc, *.lib and *.bin files of that folder are copied beside each
 # program, so that programs can INCLUDE, USE and embed them. A program
 # NAME.qx3 may come with NAME.packages, the package sources (one per line) that
-# are compiled with /NASM /QXO before it, and NAME.absent, texts (one per
-# line) that must not appear in its generated assembler.
+# are compiled with /NASM /QXO before it, NAME.absent, texts (one per
+# line) that must not appear in its generated assembler, and NAME.files, the
+# DOS files the run must leave in its folder (names in any case): a line
+# "+FILE TEXT" wants FILE to hold exactly TEXT, a line "-FILE" wants no FILE.
 #
 # Usage: run.sh QNDX [NAME...]   (names select programs; default: all)
 # QNDX_E2E_KEEP=1 keeps the work folders and prints where they are.
@@ -89,6 +91,26 @@ run_one() {
     timeout 30 dosbox -conf "$dir/dosbox.conf" -exit >"$dir/dosbox.log" 2>&1
   if [ ! -f "$dir/EXIT.TXT" ]; then
     echo "program did not finish within the time limit" >"$dir/failure"
+    return
+  fi
+  if [ -f "$programs_dir/$name.files" ]; then
+    local want file text found
+    while IFS= read -r want; do
+      want=${want%$'\r'}
+      [ -n "$want" ] || continue
+      file=${want:1}
+      file=${file%% *}
+      text=${want#* }
+      found=$(find "$dir" -maxdepth 1 -type f -iname "$file" -print -quit)
+      if [ "${want:0:1}" = "-" ] && [ -n "$found" ]; then
+        echo "the run left the file $file" >"$dir/failure"
+        return
+      fi
+      if [ "${want:0:1}" = "+" ] && { [ -z "$found" ] || [ "$(cat "$found")" != "$text" ]; }; then
+        echo "the run did not leave $file holding \"$text\"" >"$dir/failure"
+        return
+      fi
+    done <"$programs_dir/$name.files"
   fi
 }
 export -f run_one
