@@ -3,6 +3,8 @@
 
 gen_source.py BLOCKS OUTDIR writes OUTDIR/BENCH.QX3 (+ BENCHINC.INC) and
 OUTDIR/bench_nasm.asm, whose IF/WHILE structures use NASM's context stack.
+gen_source.py --fpu DEPTH STATEMENTS OUTDIR writes OUTDIR/FPU.QX3: FPU=
+expressions nested DEPTH parentheses deep.
 """
 import os
 import sys
@@ -103,7 +105,25 @@ ENDWHILE
 """
 
 
+def fpu_expression(depth):
+    """((X+A)-A)*A ... with DEPTH parentheses; 4 characters a level."""
+    text = "X"
+    for level in range(depth):
+        text = "(" + text + "+-*/"[level % 4] + "A)"
+    return text
+
+
+def write_fpu(depth, statements, out):
+    os.makedirs(out, exist_ok=True)
+    line = " FPU=" + fpu_expression(depth) + "\r\n"
+    with open(os.path.join(out, "FPU.QX3"), "wb") as f:
+        f.write((line * statements).encode("ascii"))
+
+
 def main():
+    if sys.argv[1] == "--fpu":
+        write_fpu(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+        return
     blocks = int(sys.argv[1])
     out = sys.argv[2]
     os.makedirs(out, exist_ok=True)

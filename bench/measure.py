@@ -97,6 +97,20 @@ def main():
         ("time linear (x10 input within 11x time)", t10 <= 11 * t1),
         ("qndx at least 5 times faster than nasm -E", tn >= 5 * t1),
     ]
+    fpu1, fpu10 = os.path.join(work, "fpu1"), os.path.join(work, "fpu10")
+    if os.path.isdir(fpu1) and os.path.isdir(fpu10):
+        fpu = measure_all({
+            "FPU= depth N": (fpu1, [qndx, "/1", "FPU.QX3"], ["FPU.ASM"]),
+            "FPU= depth 10N": (fpu10, [qndx, "/1", "FPU.QX3"], ["FPU.ASM"]),
+        })
+        with open(os.path.join(fpu1, "FPU.QX3"), "rb") as f:
+            statements = f.read().count(b"\r\n")
+        print(f"FPU= statements: {statements} per run")
+        for name, (t, m) in fpu.items():
+            print(f"{name:<18} {t:9.3f} s {t / statements * 1e6:9.1f} us/statement {m:9d} KB")
+        tf1, tf10 = fpu["FPU= depth N"][0], fpu["FPU= depth 10N"][0]
+        checks.append(("FPU= nesting linear (depth 10N within 11x time of depth N)",
+                       tf10 <= 11 * tf1))
     for text, ok in checks:
         print(("met:     " if ok else "NOT MET: ") + text)
 

@@ -18,4 +18,9 @@ trap 'rm -rf "$work"' EXIT
 python3 bench/gen_source.py "$blocks" "$work/x1"
 python3 bench/gen_source.py $((blocks * 10)) "$work/x10"
 
+# FPU= expressions 10 and 100 parentheses deep (the statement's length
+# allows about 120).
+python3 bench/gen_source.py --fpu 10 2000 "$work/fpu1"
+python3 bench/gen_source.py --fpu 100 2000 "$work/fpu10"
+
 python3 bench/measure.py "$qndx" "$work" "$plain"

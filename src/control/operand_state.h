@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "control/functable.h"
@@ -56,6 +58,10 @@ struct PassNames {
   // The processor class of the latest processor directive: 0 for 8086, the
   // digit character otherwise, kNoCpuClass before the first one.
   uint8_t cpu_class = kNoCpuClass;
+  // Numbers the _FPUC labels of FPU constant operands; the first is 0.
+  int32_t fpu_constant_counter = -1;
+  // The FPU expression constants given a data item under NASM syntax.
+  std::set<std::string, std::less<>> fpu_expression_constants;
 };
 
 // Settings made by directives; they survive passes.

@@ -17,6 +17,7 @@
 #include "control/skip.h"
 #include "diag/messages.h"
 #include "driver/session.h"
+#include "expr/fpu_expression.h"
 #include "labels/macros.h"
 #include "source/raw_include.h"
 #include "translate/builtins.h"
@@ -474,8 +475,9 @@ constexpr Step kSteps[] = {
     {StepId::kOperators54, When<TranslateOperatorStatement, Outcome::kDone>, {}, Needs::kOperator},
     // XOR, ADD, SUB, OR, TEST and shifts without a second operand; goes on
     {StepId::kOneOperand55, OneOperand, "AORSTX"},
-    {StepId::kFpuExpression56, nullptr},  // "FPU=": CompileFpuExpression; done
-    {StepId::kFpuConstant57, nullptr},    // "F": FpuConstantOperand; passed through or goes on
+    // "FPU=": CompileFpuExpression; done
+    {StepId::kFpuExpression56, When<expr::FpuExpressionStatement, Outcome::kDone>, "F"},
+    {StepId::kFpuConstant57, nullptr},  // "F": FpuConstantOperand; passed through or goes on
     // INCLUDEDx, CODEINCLUDEDx; done
     {StepId::kDataInclude58, When<IncludeData, Outcome::kDone>, "CI"},
     {StepId::kEqu59, EquConstant, {}, Needs::kEquForm},
