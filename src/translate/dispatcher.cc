@@ -21,6 +21,7 @@
 #include "labels/macros.h"
 #include "source/raw_include.h"
 #include "translate/builtins.h"
+#include "translate/data_declarations.h"
 #include "translate/equ_constant.h"
 #include "translate/keyword_table.h"
 #include "translate/labels_scopes.h"
@@ -409,7 +410,8 @@ constexpr Step kSteps[] = {
     {StepId::kLocalLabel11, LocalLabel, "@"},
     // "ES:" prefix byte; the rest continues
     {StepId::kSegmentPrefix12, SegmentPrefix, "CDEFGS", Needs::kColon},
-    {StepId::kRedirection13, nullptr},  // "CONST:", "TEXT:", "VAR:"; ends the line
+    // "CONST:", "TEXT:", "VAR:": the rest of the line into that file; ends the line
+    {StepId::kRedirection13, When<TranslateRedirection, Outcome::kEndsLine>, "CTV", Needs::kColon},
     // name ":": label definition; the rest continues
     {StepId::kLabel14, Label, {}, Needs::kColon},
     {StepId::kSlashPosition15, RecordSlashes},
@@ -454,8 +456,9 @@ constexpr Step kSteps[] = {
     {StepId::kCall40, Call, "C"},  // "CALL ": procedure used; goes on
     // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
     {StepId::kDotStatements41, When<TranslateDotStatement, Outcome::kDone>, "."},
-    {StepId::kFile42, File, "F"},        // "FILE": FileStatement; done or goes on
-    {StepId::kWrite43, nullptr},         // WRITE, WRITELN: text output; done
+    {StepId::kFile42, File, "F"},  // "FILE": FileStatement; done or goes on
+    // WRITE, WRITELN with a text: text output; done
+    {StepId::kWrite43, When<TranslateWriteText, Outcome::kDone>, "W"},
     {StepId::kUntil44, UntilStep, "U"},  // UNTIL: Until; done
     // PUSH, POP lists; done
     {StepId::kPushPop45, When<TranslatePushPop, Outcome::kDone>, "P"},
@@ -468,7 +471,8 @@ constexpr Step kSteps[] = {
     {StepId::kStringLists50, StringLists, "ORS"},  // "REP STOS", "STOS", "OUTB", "OUTW"; done
     // built-in statements, ENDIF, NEXT, ENDWHILE, ENDWITH; done (INT 3, INTCALL go on)
     {StepId::kBuiltins51, Builtins, "ABCDEGIMNRUW"},
-    {StepId::kDeclarations52, nullptr},  // VAR, CONST, BYTE, WORD, DWORD; done
+    // VAR, CONST, BYTE, WORD, DWORD; done
+    {StepId::kDeclarations52, When<TranslateDeclaration, Outcome::kDone>, "BCDVW"},
     // "--", "=>", ">>", "<<", "++"; done
     {StepId::kPrefixOperators53, When<TranslatePrefixOperator, Outcome::kDone>, "+-<=>"},
     // ":=", "+=", "->", ...; done

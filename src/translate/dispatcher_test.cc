@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "driver/session.h"
 #include "labels/label_store.h"
+#include "source/output_stack.h"
 
 namespace qndx::translate {
 namespace {
@@ -22,7 +23,7 @@ constexpr std::string_view kTag = ";[T#1]";
 struct Harness {
   Harness() {
     s.labels.InitLabelStore(32768);
-    s.writer.CreateOutput("OUT.ASM");
+    source::OpenIndirect(s, "OUT.ASM");
     CopyText("T.QX3", s.file.name.file_name, sizeof(s.file.name.file_name));
     CopyText(kTag, s.file.name.line_tag, sizeof(s.file.name.line_tag));
     s.file.name.line_number = 1;
@@ -328,6 +329,11 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
       "BIOS 3",
       "ALDIV 10",
       "WRITESTR Msg",
+      // Declarations, redirections and text output.
+      "VAR Count:DW=5 // VAR a,b:DB*2 // CONST Lim=1 // WORD W=2",
+      "TEXT: M DB 1 // N DB 2",
+      "var: z db 0",
+      "WRITELN 'x' // WRITE 'y',13",
       "GETKEY0",
       "--AX",
       "++BX",
