@@ -547,8 +547,10 @@ constexpr uint64_t kEndpLetters = TextSummary::MaskOf("ENDP");
 constexpr uint64_t kEquLetters = TextSummary::MaskOf("EQU");
 
 // The active steps whose needs a statement with this summary meets; long:
-// it reaches the checkpoint length; drops: library mode drops the code.
-uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool drops) {
+// it reaches the checkpoint length; drops: library mode drops the code;
+// package: a package is current, whose names passes B qualify.
+uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool drops,
+                           bool package) {
   const auto with = [&](Needs needs, bool met) {
     return met ? kActive.by_needs[static_cast<size_t>(needs)] : 0;
   };
@@ -557,7 +559,7 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
          with(Needs::kProcWord, summary.HasAllOf(kProcLetters)) |
          with(Needs::kEndpWord, summary.HasAllOf(kEndpLetters)) |
          with(Needs::kRewritesB,
-              PassesBMayRewrite(summary, long_statement ? kCheckpointLength : 0)) |
+              package || PassesBMayRewrite(summary, long_statement ? kCheckpointLength : 0)) |
          with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
          with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
          with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
@@ -574,10 +576,11 @@ uint64_t CandidateSteps(Session& s) {
   const bool long_statement = b.statement_length >= kCheckpointLength;
   const bool drops = LibraryDropsCode(s);
   const uint64_t key = b.summary.bits();
-  const auto facts = static_cast<uint8_t>(long_statement | (drops << 1));
+  const bool package = s.packages.current() != 0;
+  const auto facts = static_cast<uint8_t>(long_statement | (drops << 1) | (package << 2));
   auto& memo = s.statement.needs_memo[((key ^ facts) * 0x9E3779B97F4A7C15u) >> 58];
   if (memo.summary != key || memo.facts != facts) {
-    memo = {key, facts, StepsWithNeedsMet(b.summary, long_statement, drops)};
+    memo = {key, facts, StepsWithNeedsMet(b.summary, long_statement, drops, package)};
   }
   return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & memo.steps;
 }

@@ -173,6 +173,18 @@ TEST(TranslateLine, EachStatementIsSplitOffBeforeItsConstantIsEntered) {
   EXPECT_EQ(h.s.reporter.warning_count(), 0u);
 }
 
+// Names of the current package are qualified whether or not the steps are
+// screened (a statement with no other rewrite mark reaches passes B).
+TEST(TranslateLine, PackageNamesAreQualifiedWithScreening) {
+  for (bool screen : {true, false}) {
+    Harness h;
+    h.s.statement.screen_steps = screen;
+    h.s.packages.Select("X");
+    EXPECT_EQ(h.Translate("call star // call star"), Lines({"call star", "call Package1__star"}))
+        << screen;
+  }
+}
+
 TEST(TranslateLine, LibraryModeDropsUnusedCode) {
   for (bool emit : {false, true}) {
     Harness h;
