@@ -9,6 +9,7 @@
 #include "control/moves.h"
 #include "control/operand_evaluator.h"
 #include "control/registers.h"
+#include "diag/messages.h"
 #include "driver/session.h"
 #include "labels/packages.h"
 #include "source/output_stack.h"
@@ -24,8 +25,6 @@ using control::TrimBlanks;
 
 // Longest name of a BYTE, WORD or DWORD declaration, in characters.
 constexpr size_t kSimpleNameMax = 127;
-
-constexpr std::string_view kMissingType = "ERROR: Missing type definition in VAR";
 
 // The size word NASM needs in front of a memory operand of this type.
 std::string_view NasmSize(std::string_view type) {
@@ -135,7 +134,7 @@ void TranslateVar(Session& s, std::string_view text) {
   } else if (d.value) {
     const std::optional<std::string> derived = TypeOfValue(value, true);
     if (!derived) {
-      s.reporter.ReportText(kMissingType);
+      s.reporter.ReportMessage(diag::msg::kFreeVarMissingType);
       return;
     }
     type = *derived;
@@ -202,13 +201,13 @@ bool IsNameChar(char c) {
 struct SimpleKind {
   std::string_view keyword;  // with its blank
   std::string_view storage;
-  std::string_view too_long;
+  const diag::Message& too_long;
 };
 
 constexpr SimpleKind kSimpleKinds[] = {
-    {"BYTE ", "%1 DB ?", "ERROR: BYTE label too long"},
-    {"WORD ", "%1 DW ?", "ERROR: WORD label too long"},
-    {"DWORD ", "%1 DD ?", "ERROR: DWORD label too long"},
+    {"BYTE ", "%1 DB ?", diag::msg::kFreeByteLabelTooLong},
+    {"WORD ", "%1 DW ?", diag::msg::kFreeWordLabelTooLong},
+    {"DWORD ", "%1 DD ?", diag::msg::kFreeDwordLabelTooLong},
 };
 
 bool TranslateSimple(Session& s, const StatementBlock& b) {
@@ -221,7 +220,7 @@ bool TranslateSimple(Session& s, const StatementBlock& b) {
     // "Word [BX]->x" and the like are instructions, not declarations.
     if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameChar)) return false;
     if (name.size() > kSimpleNameMax) {
-      s.reporter.ReportText(k.too_long);
+      s.reporter.ReportMessage(k.too_long);
       return true;
     }
     source::OpenIndirect(s, s.directives.var_file_name);
