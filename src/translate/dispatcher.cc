@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "control/case_statement.h"
 #include "control/file_statements.h"
+#include "control/fpu_constant.h"
 #include "control/if_else.h"
 #include "control/loops.h"
 #include "control/register_group.h"
@@ -481,7 +482,8 @@ constexpr Step kSteps[] = {
     {StepId::kOneOperand55, OneOperand, "AORSTX"},
     // "FPU=": CompileFpuExpression; done
     {StepId::kFpuExpression56, When<expr::FpuExpressionStatement, Outcome::kDone>, "F"},
-    {StepId::kFpuConstant57, nullptr},  // "F": FpuConstantOperand; passed through or goes on
+    // "F": FpuConstantOperand; passed through or goes on
+    {StepId::kFpuConstant57, When<control::FpuConstantOperand, Outcome::kPassThrough>, "F"},
     // INCLUDEDx, CODEINCLUDEDx; done
     {StepId::kDataInclude58, When<IncludeData, Outcome::kDone>, "CI"},
     {StepId::kEqu59, EquConstant, {}, Needs::kEquForm},
