@@ -8,7 +8,7 @@
 
 #include "common/memory_host.h"
 #include "common/text.h"
-#include "driver/session.h"
+#include "session/session.h"
 #include "translate/dispatcher.h"
 
 namespace {

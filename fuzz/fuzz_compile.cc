@@ -10,7 +10,7 @@
 
 #include "common/memory_host.h"
 #include "driver/driver.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace {
 

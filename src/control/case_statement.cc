@@ -8,8 +8,7 @@
 #include "control/operand_evaluator.h"
 #include "control/operand_rewrite.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "translate/dispatcher.h"
+#include "session/session.h"
 
 namespace qndx::control {
 
@@ -146,7 +145,7 @@ void CaseBranch(Session& s, std::string_view statement) {
   if (body.empty()) return;
   {
     const IndentShift deeper(s, 3);
-    translate::TranslateNested(s, body);
+    s.statement.TranslateNested(s, body);
   }
   // The branch's own level, whatever its statement opened or closed.
   EndBranchOf(s, level);
@@ -180,7 +179,7 @@ StructureStep TranslateEndCase(Session& s) {
 StructureStep TranslateCaseBranch(Session& s) {
   CasePass& cases = s.structure.pass.cases;
   if (!cases.awaiting_branch) return {};
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (b.Upper() == "ELSE") {
     cases.awaiting_branch = false;
   } else {
@@ -198,7 +197,7 @@ StructureStep TranslateEndBranch(Session& s) {
 }
 
 StructureStep TranslateCase(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("CASE ")) return {};
   TextBuffer text;
   BeginCase(s, CopyInto(text, b.Statement().substr(5)));

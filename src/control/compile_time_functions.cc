@@ -4,9 +4,9 @@
 #include "control/external_calls.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "expr/evaluator.h"
 #include "expr/format_float.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

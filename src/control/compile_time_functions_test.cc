@@ -102,7 +102,7 @@ TEST_F(DotFunctionTest, SettingsOfTheRun) {
   EXPECT_EQ(Eval(".CPU"), "386");
   s.operands.pass.cpu_class = 0;
   EXPECT_EQ(Eval(".CPU"), "086");
-  s.target.target_mode = translate::TargetMode::kPmodeW;
+  s.target.target_mode = output::TargetMode::kPmodeW;
   EXPECT_EQ(Eval(".PMODE"), "2");
   s.operands.settings.exe_kind = 3;
   EXPECT_EQ(Eval(".EXE"), "3");

@@ -14,8 +14,8 @@
 #include "control/operand_rewrite.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "labels/label_store.h"
+#include "session/session.h"
 
 namespace qndx::control {
 
@@ -369,7 +369,7 @@ R EmitCxzJump(Session& s, bool negate, std::string_view target) {
 }
 
 R KeyPressed(Session& s, bool keep_ax, bool negate, std::string_view target) {
-  if (s.target.target_mode == translate::TargetMode::kRealMode) {
+  if (s.target.target_mode == output::TargetMode::kRealMode) {
     s.emitter.ExpandTemplate(keep_ax ? "Push AX//Mov AH,1//Int 16h//Pop AX" : "Mov AH,1//Int 16h");
   } else {
     s.emitter.ExpandTemplate(keep_ax ? "Push AX//Mov ~AH,1//Mov AL,16h//Int 33h//Pop AX"

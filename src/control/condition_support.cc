@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::control {
 
@@ -49,7 +49,7 @@ void DefineStructLabel(Session& s, uint32_t number) {
   s.emitter.EmitLine(MakeStructLabel(s, number, ":").text());
 }
 
-std::string_view ConditionSource(const Session& s, const translate::StatementBlock& b) {
+std::string_view ConditionSource(const Session& s, const statement::StatementBlock& b) {
   return s.options.nasm_syntax ? b.Statement() : b.Upper();
 }
 

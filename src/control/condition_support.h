@@ -8,8 +8,8 @@
 
 #include "control/generated_names.h"
 #include "control/operand_state.h"
-#include "translate/statement_state.h"
-#include "translate/virtual_stack.h"
+#include "session/virtual_stack.h"
+#include "statement/statement_state.h"
 
 namespace qndx {
 struct Session;
@@ -23,7 +23,7 @@ using TextBuffer = std::array<char, kTextCapacity>;
 // lifetime: the state it stands for is kept in the caller's frame.
 class VirtualCharge {
  public:
-  VirtualCharge(translate::VirtualStack& stack, size_t size) : stack_(stack), size_(size) {
+  VirtualCharge(VirtualStack& stack, size_t size) : stack_(stack), size_(size) {
     stack_.Push(size_);
   }
   ~VirtualCharge() { stack_.Release(size_); }
@@ -31,7 +31,7 @@ class VirtualCharge {
   VirtualCharge& operator=(const VirtualCharge&) = delete;
 
  private:
-  translate::VirtualStack& stack_;
+  VirtualStack& stack_;
   size_t size_;
 };
 
@@ -69,7 +69,7 @@ void DefineStructLabel(Session& s, uint32_t number);
 // The statement text that block IF and WHILE read their condition from: the
 // upper-case twin, or under NASM syntax, whose names are case-sensitive, the
 // user's text. Both have the statement's length.
-std::string_view ConditionSource(const Session& s, const translate::StatementBlock& b);
+std::string_view ConditionSource(const Session& s, const statement::StatementBlock& b);
 
 // "IF", "IFS", "IFN", "IFNS" or "IFSN" followed by a blank, on upper-case text.
 bool StartsWithIfKeyword(std::string_view upper);

@@ -32,7 +32,7 @@ struct Compiled {
 };
 
 Compiled Compile(std::string_view text, bool negate,
-                 translate::TargetMode mode = translate::TargetMode::kRealMode) {
+                 output::TargetMode mode = output::TargetMode::kRealMode) {
   TestSession t;
   t.s.target.target_mode = mode;
   const R result = CompileCondition(t.s, text, "T", false, negate);
@@ -181,9 +181,9 @@ TEST(CompileCondition, FlagNamesKeyboardAndCxz) {
       {" KEYPRESSEDP", false, "Push AX\n Mov AH,1\n Int 16h\n Pop AX\nJNZ T", R::kCodeEmitted},
   };
   for (const Case& c : cases) Check(c);
-  EXPECT_EQ(Compile(" KEYPRESSED", false, translate::TargetMode::kPmode).out,
+  EXPECT_EQ(Compile(" KEYPRESSED", false, output::TargetMode::kPmode).out,
             "Mov v86r_AH,1\n Mov AL,16h\n Int 33h\nJNZ T");
-  EXPECT_EQ(Compile(" KEYPRESSEDP", true, translate::TargetMode::kPmodeW).out,
+  EXPECT_EQ(Compile(" KEYPRESSEDP", true, output::TargetMode::kPmodeW).out,
             "Push AX\n Mov AH,1\n Mov AL,16h\n Int 33h\n Pop AX\nJZ T");
 }
 
@@ -371,7 +371,7 @@ TEST(CompileCondition, NestingIsBoundedByTheVirtualStack) {
   TestSession t;
   t.s.vstack.Push(20000);
   EXPECT_THROW(CompileCondition(t.s, LeftNested(40), "T", false, false), RunStop);
-  EXPECT_EQ(t.s.vstack.used(), translate::VirtualStack::Rounded(20000));
+  EXPECT_EQ(t.s.vstack.used(), VirtualStack::Rounded(20000));
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 #include "common/memory_host.h"
 #include "control/skip.h"
-#include "driver/session.h"
+#include "output/output_stack.h"
+#include "session/session.h"
 #include "source/file_processor.h"
-#include "source/output_stack.h"
 
 namespace qndx::control {
 
@@ -41,9 +41,9 @@ class SourceHarness {
     std::string text;
     for (const char c : source) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     host.AddFile("P.QX3", text + "\r\n");
-    source::OpenIndirect(s, "P.ASM");
+    output::OpenIndirect(s, "P.ASM");
     source::ProcessSourceFile(s, "P.QX3", false);
-    source::CloseIndirect(s);
+    output::CloseIndirect(s);
     return OutputLines(host.FileContent("P.ASM").value_or(""));
   }
   uint32_t errors() const { return s.reporter.error_count(); }
@@ -59,7 +59,7 @@ struct StructureCase {
   const char* out;
   uint32_t errors = 0;
   uint32_t warnings = 0;
-  translate::TargetMode mode = translate::TargetMode::kRealMode;
+  output::TargetMode mode = output::TargetMode::kRealMode;
 };
 
 // Compiles each case in a fresh session and checks its output and counts;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "control/rewrite_kinds.h"
-#include "driver/session.h"
 #include "labels/packages.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

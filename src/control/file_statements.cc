@@ -9,8 +9,8 @@
 #include "control/moves.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "source/output_stack.h"
+#include "output/output_stack.h"
+#include "session/session.h"
 
 namespace qndx::control {
 
@@ -24,9 +24,7 @@ constexpr size_t kMaxHandleNameLength = 255;
 
 bool IsOperationNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '2'); }
 
-bool PmodeTarget(const Session& s) {
-  return s.target.target_mode != translate::TargetMode::kRealMode;
-}
+bool PmodeTarget(const Session& s) { return s.target.target_mode != output::TargetMode::kRealMode; }
 
 std::string_view SkipBlank(std::string_view text) {
   if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -103,9 +101,9 @@ bool DeclareHandle(Session& s, std::string_view name) {
                                                                 : diag::msg::kTooManyFileHandles);
     return false;
   }
-  source::OpenIndirect(s, kHandleVariableFile);
+  output::OpenIndirect(s, kHandleVariableFile);
   s.emitter.ExpandTemplate("%1 DW ?", name);
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
   return true;
 }
 

@@ -11,7 +11,7 @@
 namespace qndx::control {
 namespace {
 
-using translate::TargetMode;
+using output::TargetMode;
 
 struct FileCase {
   const char* source;  // lines separated by "\n"
@@ -20,11 +20,11 @@ struct FileCase {
   uint32_t errors = 0;
 };
 
-void CheckTarget(TargetMode mode, bool nasm, std::initializer_list<FileCase> cases) {
+void CheckTarget(output::TargetMode mode, bool nasm, std::initializer_list<FileCase> cases) {
   for (const FileCase& c : cases) {
     SourceHarness h;
     h.s.target.target_mode = mode;
-    if (mode == TargetMode::kPmode) h.s.target.dos_call_text = translate::kDosCallPmode;
+    if (mode == output::TargetMode::kPmode) h.s.target.dos_call_text = output::kDosCallPmode;
     h.s.options.nasm_syntax = nasm;
     EXPECT_EQ(h.Compile(c.source), c.out) << c.source;
     EXPECT_EQ(OutputLines(h.host.FileContent(kHandleVariableFile).value_or("")), c.var_file)
@@ -34,7 +34,7 @@ void CheckTarget(TargetMode mode, bool nasm, std::initializer_list<FileCase> cas
 }
 
 TEST(FileStatements, EveryOperationInRealMode) {
-  CheckTarget(TargetMode::kRealMode, false,
+  CheckTarget(output::TargetMode::kRealMode, false,
               {
                   {"FILEOPEN H", "Mov AX,3D00h\nInt 21h\nMov H,AX"},
                   {"FILEOPENR H", "Mov AX,3D00h\nInt 21h\nMov H,AX"},
@@ -65,7 +65,7 @@ TEST(FileStatements, EveryOperationInRealMode) {
 
 TEST(FileStatements, HandlesInRealMode) {
   CheckTarget(
-      TargetMode::kRealMode, false,
+      output::TargetMode::kRealMode, false,
       {
           // A handle variable is declared once; later statements use the
           // current handle.
@@ -101,7 +101,7 @@ TEST(FileStatements, HandlesInRealMode) {
 
 TEST(FileStatements, SeekAssignments) {
   CheckTarget(
-      TargetMode::kRealMode, false,
+      output::TargetMode::kRealMode, false,
       {
           {"FILEPOS+=0", "Xor CX,CX\n Xor DX,DX\nMov AX,4201h\nInt 21h"},
           {"FILEPOS:=100", "Xor CX,CX\nMov DX,100\nMov AX,4200h\nInt 21h"},
@@ -117,7 +117,7 @@ TEST(FileStatements, SeekAssignments) {
 }
 
 TEST(FileStatements, NotFileStatements) {
-  CheckTarget(TargetMode::kRealMode, false,
+  CheckTarget(output::TargetMode::kRealMode, false,
               {
                   {"FILEX3", "FILEX3"},
                   {"FILEOPENX", "FILEOPENX"},
@@ -132,7 +132,7 @@ TEST(FileStatements, NotFileStatements) {
 
 TEST(FileStatements, PmodeTargets) {
   CheckTarget(
-      TargetMode::kPmode, false,
+      output::TargetMode::kPmode, false,
       {
           {"FILEOPEN VAR F1\nFILEREAD",
            "Mov v86r_AX,3D00h\nMov AL,21h\nInt 33h\nMov AX,v86r_AX\nMov F1,AX\n"
@@ -153,7 +153,7 @@ TEST(FileStatements, PmodeTargets) {
            " Mov v86r_DX,DX\nMov v86r_AX,4201h\nMov v86r_BX,BX\nMov AL,21h\nInt 33h"},
       });
   CheckTarget(
-      TargetMode::kPmodeW, false,
+      output::TargetMode::kPmodeW, false,
       {
           {"FILEOPEN VAR F1\nFILEREAD",
            "Mov AX,3D00h\nInt 21h\nMov AX,AX\nMov F1,AX\nMov AH,3Fh\nMov BX,F1\n"
@@ -164,7 +164,7 @@ TEST(FileStatements, PmodeTargets) {
 }
 
 TEST(FileStatements, NasmKeepsNamesAndAddressesVariables) {
-  CheckTarget(TargetMode::kRealMode, true,
+  CheckTarget(output::TargetMode::kRealMode, true,
               {
                   {"FILEOPEN VAR Fh\nFILEREAD\nFILEOPEN VAR Fh",
                    "Mov AX,3D00h\nInt 21h\nMov [Fh],AX\nMov AH,3Fh\nMov BX,[Fh]\nInt 21h\n"

@@ -7,11 +7,11 @@
 #include "common/text.h"
 #include "control/generated_names.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "expr/evaluator.h"
 #include "expr/format_float.h"
-#include "source/output_stack.h"
-#include "translate/dispatcher.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 
 namespace qndx::control {
 
@@ -58,7 +58,7 @@ std::string_view NasmSize(char letter) {
 }  // namespace
 
 bool FpuConstantOperand(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with('F')) return false;
   const size_t blank = upper.find(' ');
@@ -112,9 +112,9 @@ bool FpuConstantOperand(Session& s) {
   std::string tmpl = "%1 D";
   tmpl += letter;
   tmpl += plain_digits && !integer ? " %2.0" : " %2";
-  source::OpenIndirect(s, "CONST.IND");
+  output::OpenIndirect(s, "CONST.IND");
   s.emitter.ExpandTemplate(tmpl, label.text(), text);
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
 
   std::string reference;
   if (s.options.nasm_syntax) {
@@ -124,7 +124,7 @@ bool FpuConstantOperand(Session& s) {
     reference = label.text();
     rewrite_start = value_start;
   }
-  translate::RewriteStatement(s, rewrite_start, b.statement_length - rewrite_start, reference);
+  statement::RewriteStatement(s, rewrite_start, b.statement_length - rewrite_start, reference);
   return true;
 }
 

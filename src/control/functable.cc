@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

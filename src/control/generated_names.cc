@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

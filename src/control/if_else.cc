@@ -9,8 +9,7 @@
 #include "control/operand_rewrite.h"
 #include "control/skip.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "translate/dispatcher.h"
+#include "session/session.h"
 
 namespace qndx::control {
 
@@ -63,14 +62,14 @@ void IfThenStatement(Session& s, std::string_view condition_text, std::string_vi
   if (!result) return;
   if (*result == ConditionResult::kAlwaysJumps) {
     if (const std::optional<std::string_view> kept = SkipFilter(s, text)) {
-      translate::TranslateNested(s, *kept);
+      s.statement.TranslateNested(s, *kept);
     }
   } else {
     const IndentShift deeper(s, 3);
-    translate::TranslateNested(s, text);
+    s.statement.TranslateNested(s, text);
   }
   LeaveSkipMode(s);
-  translate::TranslateNested(s, "ENDIF");
+  s.statement.TranslateNested(s, "ENDIF");
 }
 
 ElseEffect Else(Session& s) {
@@ -106,7 +105,7 @@ void EndIf(Session& s) {
 }
 
 StructureStep TranslateIfThenStatement(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithIfKeyword(upper) || !(b.summary.HasAll("DO") || b.summary.HasAll("THENCMD"))) {
     return {};
@@ -123,7 +122,7 @@ StructureStep TranslateIfThenStatement(Session& s) {
 }
 
 StructureStep TranslateElse(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with("ELSE") || (upper.size() > 4 && upper[4] != ' ' && upper[4] != '/')) {
     return {};
@@ -136,7 +135,7 @@ StructureStep TranslateElse(Session& s) {
 }
 
 StructureStep TranslateIf(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithIfKeyword(upper)) return {};
   const size_t then = b.summary.HasAll("THEN") ? FindTextOutsideQuotes(upper, "THEN") : npos;

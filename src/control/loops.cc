@@ -13,8 +13,7 @@
 #include "control/moves.h"
 #include "control/operand_rewrite.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "translate/dispatcher.h"
+#include "session/session.h"
 
 namespace qndx::control {
 
@@ -68,7 +67,7 @@ struct ForModifiers {
 // Reads the letters after FOR up to a blank, "(" or the end. Returns their
 // end, or nothing when a letter is no modifier.
 std::optional<size_t> ReadForLetters(Session& s, std::string_view upper, ForModifiers& m) {
-  const bool pmode = s.target.target_mode != translate::TargetMode::kRealMode;
+  const bool pmode = s.target.target_mode != output::TargetMode::kRealMode;
   size_t i = 3;
   for (; i < upper.size() && upper[i] != ' ' && upper[i] != '('; ++i) {
     switch (upper[i]) {
@@ -249,7 +248,7 @@ std::string ClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
     }
   } else if (!m.short_form) {
     add({"--", counter, "//JNZ ", top_label.text()});
-  } else if (wide && s.target.target_mode == translate::TargetMode::kRealMode) {
+  } else if (wide && s.target.target_mode == output::TargetMode::kRealMode) {
     // The address-size prefix makes LOOP count with ECX.
     add({"db 67h//LOOP ", top_label.text()});
   } else {
@@ -323,7 +322,7 @@ void WhileStatement(Session& s, std::string_view condition_text, std::string_vie
   {
     const VirtualCharge area(s.vstack, kOneLineAreaSize);
     const IndentShift deeper(s, 3);
-    translate::TranslateNested(s, text);
+    s.statement.TranslateNested(s, text);
   }
   JumpTo(s, top);
   DefineStructLabel(s, exit);
@@ -367,7 +366,7 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
   ForModifiers m;
   const std::optional<size_t> letters_end = ReadForLetters(s, upper, m);
   if (!letters_end) return false;
-  const bool pmode = s.target.target_mode != translate::TargetMode::kRealMode;
+  const bool pmode = s.target.target_mode != output::TargetMode::kRealMode;
   if (pmode) {
     for (uint32_t i = 0; i < m.threes; ++i) s.reporter.ReportMessage(diag::msg::kFor3InPmode);
   }
@@ -406,7 +405,7 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
       s.emitter.ExpandTemplate(test, exit_label.text());
     }
   }
-  if (!m.alignment.empty()) translate::TranslateNested(s, m.alignment);
+  if (!m.alignment.empty()) s.statement.TranslateNested(s, m.alignment);
   const uint32_t top = NextStructLabel(s);
   DefineStructLabel(s, top);
   if (m.first_test && !m.count_in_cx && !variable.empty() && c.has_end) {
@@ -431,8 +430,8 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
 
   if (!body.empty()) {
     TextBuffer body_copy;
-    translate::TranslateNested(s, CopyInto(body_copy, body));
-    translate::TranslateNested(s, "NEXT");
+    s.statement.TranslateNested(s, CopyInto(body_copy, body));
+    s.statement.TranslateNested(s, "NEXT");
   }
   return true;
 }
@@ -444,7 +443,7 @@ void Next(Session& s) {
     return;
   }
   const std::string closing = fors.Pop();
-  if (!closing.empty()) translate::TranslateNested(s, closing);
+  if (!closing.empty()) s.statement.TranslateNested(s, closing);
 }
 
 // ---------------------------------------------------------------------------
@@ -474,7 +473,7 @@ void LoopStatement(Session& s, std::string_view text_in) {
   }
   const GeneratedName top = NewStructLabel(s);
   DefineLabel(s, top.text());
-  translate::TranslateNested(s, statement);
+  s.statement.TranslateNested(s, statement);
   s.emitter.ExpandTemplate("LOOP %1", top.text());
   if (exit) DefineLabel(s, exit->text());
 }
@@ -483,7 +482,7 @@ void LoopStatement(Session& s, std::string_view text_in) {
 // Recognisers
 
 StructureStep TranslateWhileStatement(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithWhileKeyword(upper) || !b.summary.HasAll("DO")) return {};  // and DOCMD
   // As for IF, the word must stand in front of the first "//": a DO behind
@@ -510,7 +509,7 @@ StructureStep TranslateRepeat(Session& s) {
 }
 
 StructureStep TranslateLoop(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with("LOOP")) return {};
   const std::string_view after = upper.substr(4);
@@ -522,21 +521,21 @@ StructureStep TranslateLoop(Session& s) {
 }
 
 StructureStep TranslateFor(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("FOR")) return {};
   if (!BeginFor(s, b.Statement(), b.Upper())) return {};
   return {StepResult::kEndsLine};
 }
 
 StructureStep TranslateWhile(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!StartsWithWhileKeyword(b.Upper())) return {};
   BeginWhile(s, ConditionSource(s, b).substr(5));
   return {StepResult::kDone};
 }
 
 StructureStep TranslateUntil(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with("UNTIL")) return {};
   size_t i = 5;

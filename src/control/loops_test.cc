@@ -9,7 +9,7 @@
 namespace qndx::control {
 namespace {
 
-constexpr auto kPmode = translate::TargetMode::kPmode;
+constexpr auto kPmode = output::TargetMode::kPmode;
 
 TEST(ForLoops, VariableLoops) {
   CheckAll({

@@ -8,8 +8,8 @@
 #include "control/operand_state.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "translate/virtual_stack.h"
+#include "session/session.h"
+#include "session/virtual_stack.h"
 
 namespace qndx::control {
 
@@ -80,8 +80,7 @@ void CompileMove(Session& s, std::string_view destination, std::string_view sour
   CopyText(source, source_copy.data(), source_copy.size());
   const std::string_view copied(source_copy.data(), source.size());
   if (s.statement.screen_steps &&
-      s.vstack.used() + translate::VirtualStack::Rounded(kMoveDestinationBlockSize) <=
-          translate::kVirtualStackSize &&
+      s.vstack.used() + VirtualStack::Rounded(kMoveDestinationBlockSize) <= kVirtualStackSize &&
       StandsForItself(s, copied, TextSummary(copied))) {
     // Nothing evaluates, so nothing can change the destination.
     EmitMove(s, work.text.data(), copied);
@@ -90,7 +89,7 @@ void CompileMove(Session& s, std::string_view destination, std::string_view sour
   std::optional<OperandValue> value;
   {
     // Evaluating the source may compile moves of its own.
-    translate::SavedBlock<MoveDestination> saved(s.vstack, work, kMoveDestinationBlockSize);
+    SavedBlock<MoveDestination> saved(s.vstack, work, kMoveDestinationBlockSize);
     value.emplace(EvaluateOperand(s, source_copy, work.text.data()));
   }
   EmitMove(s, work.text.data(), value->text());

@@ -8,7 +8,7 @@
 #include "control/operand_evaluator.h"
 #include "control/operand_state.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

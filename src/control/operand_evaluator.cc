@@ -7,13 +7,12 @@
 #include "common/text.h"
 #include "control/compile_time_functions.h"
 #include "control/external_calls.h"
+#include "control/macros.h"
 #include "control/moves.h"
 #include "control/operand_state.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "labels/macros.h"
-#include "translate/dispatcher.h"
+#include "session/session.h"
 
 namespace qndx::control {
 
@@ -108,14 +107,14 @@ std::optional<OperandValue> FunctionCall(Session& s, std::string_view t, std::st
   const std::optional<FunctionRecord> record = s.operands.functable.FindCall(key);
   if (!record) return std::nullopt;
 
-  labels::ClearMacroArguments(s);
+  control::ClearMacroArguments(s);
   // The context is the %O of the call; a call inside the call has its own.
   std::array<char, kTextCapacity>& current = s.operands.work.function_context;
   const std::array<char, kTextCapacity> outer = current;
   CopyText(context, current.data(), current.size());
-  translate::TranslateNested(s, t);
+  s.statement.TranslateNested(s, t);
   char result[OperandValue::kCapacity];
-  if (!labels::SubstituteFunctionResult(s, record->result, result)) {
+  if (!control::SubstituteFunctionResult(s, record->result, result)) {
     s.reporter.ReportMessage(diag::msg::kLineTooLong);
   }
   current = outer;
@@ -189,11 +188,11 @@ OperandValue EvaluateOperators(Session& s, std::span<char> text, std::string_vie
     return OperandValue::Same(TextOf(text));
   }
   if (t.starts_with('!')) {
-    translate::TranslateNested(s, t);
+    s.statement.TranslateNested(s, t);
     return OperandValue::Other("AX");
   }
   if (t.starts_with("POP ")) {
-    translate::TranslateNested(s, t);
+    s.statement.TranslateNested(s, t);
     return OperandValue::Other(t.substr(4));
   }
   if (std::optional<OperandValue> v = StringLoad(s, t)) return *v;

@@ -4,7 +4,7 @@
 #include "control/external_calls.h"
 #include "control/rewrite_kinds.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

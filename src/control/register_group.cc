@@ -7,9 +7,9 @@
 #include "control/moves.h"
 #include "control/operand_rewrite.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "translate/dispatcher.h"
-#include "translate/statement_state.h"
+#include "session/session.h"
+#include "statement/statement_state.h"
+#include "statement/statement_text.h"
 
 namespace qndx::control {
 
@@ -93,7 +93,7 @@ std::optional<size_t> RegisterByPrefix(std::string_view prefix) {
 }
 
 bool LoadRegisterGroup(Session& s, size_t open) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const size_t close = ClosingParenthesis(b.Statement(), open);
   if (close == std::string_view::npos) {
     s.reporter.ReportMessage(diag::msg::kGroupMissingParen);
@@ -101,7 +101,7 @@ bool LoadRegisterGroup(Session& s, size_t open) {
   }
   // The items are read from a copy: their moves may translate statements
   // of their own in the statement block.
-  std::array<char, translate::kStatementCapacity> copy;
+  std::array<char, statement::kStatementCapacity> copy;
   const size_t length = close - open;
   CopyBytes(copy.data(), b.statement + open, length);
   std::string_view list(copy.data(), length);
@@ -117,7 +117,7 @@ bool LoadRegisterGroup(Session& s, size_t open) {
       current = (current + 1) % kRegisterCount;
     }
   }
-  return translate::RewriteStatement(s, open - 2, close + 1 - (open - 2), {});
+  return statement::RewriteStatement(s, open - 2, close + 1 - (open - 2), {});
 }
 
 }  // namespace qndx::control

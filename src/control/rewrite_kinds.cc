@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "control/generated_names.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

@@ -6,7 +6,7 @@
 #include "control/condition_support.h"
 #include "control/generated_names.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::control {
 

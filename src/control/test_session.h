@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "common/memory_host.h"
-#include "driver/session.h"
-#include "source/output_stack.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "translate/dispatcher.h"
 
 namespace qndx::control {
 
@@ -14,7 +15,8 @@ class TestSession {
  public:
   TestSession() {
     s.labels.InitLabelStore(32768);
-    source::OpenIndirect(s, "O.ASM");
+    s.statement.translate_nested = &translate::TranslateNested;
+    output::OpenIndirect(s, "O.ASM");
   }
   // Everything written to the main output so far.
   std::string Output() {

@@ -7,7 +7,7 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx {
 

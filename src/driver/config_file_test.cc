@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/memory_host.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx {
 namespace {

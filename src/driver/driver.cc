@@ -11,12 +11,13 @@
 #include "driver/config_file.h"
 #include "driver/label_reports.h"
 #include "driver/options.h"
-#include "driver/session.h"
 #include "driver/usage.h"
 #include "labels/packages.h"
+#include "output/output_stack.h"
+#include "session/session.h"
 #include "source/directives.h"
 #include "source/file_processor.h"
-#include "source/output_stack.h"
+#include "source/indirect_merge.h"
 
 namespace qndx {
 
@@ -37,7 +38,7 @@ void PassBanner(Session& s, std::string_view name) {
 // Includes each item of a list separated by blanks and commas.
 void IncludeList(Session& s, std::string_view list, bool library) {
   const std::string_view extension =
-      s.target.target_mode == translate::TargetMode::kPmode ? ".PML" : ".LIB";
+      s.target.target_mode == output::TargetMode::kPmode ? ".PML" : ".LIB";
   size_t i = 0;
   while (i < list.size()) {
     while (i < list.size() && (list[i] == ' ' || list[i] == ',')) ++i;
@@ -89,7 +90,7 @@ void CheckOutputStack(Session& s) {
   }
   while (s.outputs.depth() > 1) {
     s.reporter.ReportMessage(diag::msg::kUnclosedIndirect);
-    source::CloseIndirect(s);
+    output::CloseIndirect(s);
   }
 }
 
@@ -109,7 +110,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
     // Creating the output would destroy the source before it is read.
     s.reporter.StopRun(diag::msg::kOutputIsSource, s.output_name);
   }
-  if (!source::OpenIndirect(s, s.output_name)) throw RunStop{2};
+  if (!output::OpenIndirect(s, s.output_name)) throw RunStop{2};
   if (!command_line.error_file_argument.empty()) {
     s.reporter.SetErrorFile(s.host.Create(command_line.error_file_argument),
                             command_line.error_file_argument);
@@ -172,35 +173,6 @@ int ExitCode(const Session& s) {
 }
 
 }  // namespace
-
-LabelCounters GeneratedLabelCounters(const Session& s) {
-  LabelCounters c;
-  const control::PassNames& names = s.operands.pass;
-  c.usage_marks = s.source.usage_mark_counter;
-  c.struct_labels = names.struct_label_counter;
-  c.case_labels = s.structure.pass.cases.label_counter;
-  c.text_labels = names.text_counter;
-  c.anonymous_locals = names.anonymous_locals;
-  c.return_labels = names.return_counters;
-  c.lettered_locals = names.lettered_locals;
-  return c;
-}
-
-void ResetPass(Session& s) {
-  s.source.ResetPass();
-  source::ResetDirectivesForPass(s);
-  s.writer.ResetPass();
-  s.reporter.ResetCounts();
-  s.outputs.ResetPass();
-  s.labels.SetPassInfo(s.options.pass_count, static_cast<uint16_t>(s.source.pass_number));
-  s.statement.post_statement.clear();
-  s.operands.ResetPass();
-  s.builtins.ResetPass();
-  s.structure.ResetPass();
-  s.files.ResetPass();
-  s.packages.Clear();
-  s.macros.ResetPass();
-}
 
 int RunCompiler(Host& host, const std::vector<std::string>& args) {
   Session s(host);

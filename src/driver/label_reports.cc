@@ -5,8 +5,8 @@
 
 #include "common/console.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "labels/label_store.h"
+#include "session/session.h"
 
 namespace qndx {
 

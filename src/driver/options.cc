@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "diag/messages.h"
 #include "driver/label_reports.h"
-#include "driver/session.h"
+#include "session/session.h"
 #include "source/file_state.h"
 
 namespace qndx {
@@ -50,11 +50,11 @@ void Option(Session& s, std::string_view text, CommandLine& command_line) {
     CompilerInfoReport(s);
     command_line.info_requested = true;
   } else if (text == "PMW") {
-    s.target.target_mode = translate::TargetMode::kPmodeW;
+    s.target.target_mode = output::TargetMode::kPmodeW;
     s.options.stack_size_text = "2048";
   } else if (text.substr(0, 2) == "PM") {
-    s.target.target_mode = translate::TargetMode::kPmode;
-    s.target.dos_call_text = translate::kDosCallPmode;
+    s.target.target_mode = output::TargetMode::kPmode;
+    s.target.dos_call_text = output::kDosCallPmode;
   } else if (text == "Z" || text == "z") {
     s.options.echo_source_line = true;
     s.reporter.SetEchoSourceLine(true);

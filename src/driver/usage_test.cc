@@ -9,7 +9,7 @@
 #include "common/memory_host.h"
 #include "driver/driver.h"
 #include "driver/options.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx {
 namespace {

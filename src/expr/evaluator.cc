@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "control/external_calls.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "expr/parse_float.h"
+#include "session/session.h"
 
 namespace qndx::expr {
 
@@ -304,7 +303,7 @@ class Evaluator {
 // constant is evaluated inside another evaluation.
 class SavedBuffers {
  public:
-  explicit SavedBuffers(translate::VirtualStack& stack) : stack_(stack) {
+  explicit SavedBuffers(VirtualStack& stack) : stack_(stack) {
     stack_.Push(kTextConstantMax + 1);
     stack_.Push(kTokenBufferSize);
   }
@@ -316,7 +315,7 @@ class SavedBuffers {
   SavedBuffers& operator=(const SavedBuffers&) = delete;
 
  private:
-  translate::VirtualStack& stack_;
+  VirtualStack& stack_;
 };
 
 uint64_t LittleEndian(std::string_view bytes) {
@@ -330,7 +329,7 @@ uint64_t LittleEndian(std::string_view bytes) {
 Evaluation EvaluateExpression(Session& s, std::string_view text) { return Evaluator(s).Run(text); }
 
 Evaluation LoadConstantValue(Session& s, std::string_view name) {
-  const labels::ConstantData d = s.labels.GetConstantData(name, control::CurrentPackage(s));
+  const labels::ConstantData d = s.labels.GetConstantData(name, s.packages.current());
   const Evaluation invalid{false, {}, kInvalidOperand};
   if (d.type == labels::kTypeNone) {
     if (name == "E" || name == "e") return {true, Exp2(Log2OfE()), {}};

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/run_stop.h"
-#include "driver/session.h"
 #include "expr/format_float.h"
-#include "source/output_stack.h"
+#include "output/output_stack.h"
+#include "session/session.h"
 
 namespace qndx::expr {
 
@@ -479,17 +479,17 @@ std::string MakeFpuConstantOperand(Session& s, Extended value, bool define) {
     std::string data = "0";
     for (int shift = 60; shift >= 0; shift -= 4) data += kDigits[(bits >> shift) & 15];
     data += 'h';
-    source::OpenIndirect(s, "CONST.IND");
+    output::OpenIndirect(s, "CONST.IND");
     s.writer.WriteText(name);
     s.writer.WriteText(" DQ ");
     s.emitter.EmitLine(data);
-    source::CloseIndirect(s);
+    output::CloseIndirect(s);
   }
   return "qword [" + name + "]";
 }
 
 bool FpuExpressionStatement(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("FPU=")) return false;
   CompileFpuExpression(s, b.Statement().substr(4));
   return true;

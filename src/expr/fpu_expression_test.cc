@@ -127,7 +127,7 @@ TEST_F(FpuExpressionTest, NasmConstantsAreDataItems) {
             "FLD X|FMUL qword [FPU_2.00000000000000000E0000]|FLD Y|"
             "FMUL qword [FPU_2.00000000000000000E0000]|FADDP ST(1),ST");
   EXPECT_EQ(Compile("X/(-4)"), "FLD X|FMUL qword [FPU_M2.50000000000000000EM0001]");
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
   EXPECT_EQ(File("CONST.IND"),
             "FPU_2.00000000000000000E0000 DQ 04000000000000000h\r\n"
             "FPU_M2.50000000000000000EM0001 DQ 0BFD0000000000000h\r\n");

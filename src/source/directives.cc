@@ -7,12 +7,13 @@
 
 #include "common/text.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "labels/packages.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "session/virtual_stack.h"
 #include "source/directive_calls.h"
 #include "source/file_processor.h"
-#include "source/output_stack.h"
-#include "translate/virtual_stack.h"
+#include "source/indirect_merge.h"
 
 namespace qndx::source {
 
@@ -45,7 +46,7 @@ std::vector<std::string> ListItems(std::string_view list) {
 }
 
 std::string_view LibraryExtension(const Session& s) {
-  return s.target.target_mode == translate::TargetMode::kPmode ? ".PML" : ".LIB";
+  return s.target.target_mode == output::TargetMode::kPmode ? ".PML" : ".LIB";
 }
 
 void IncludeLibrary(Session& s, std::string_view name) {
@@ -213,7 +214,7 @@ Result FastConsoleSwitch(Session& s, const Args& a) {
 
 void ChooseDosCall(Session& s) {
   s.target.dos_call_text =
-      s.directives.anti_debug ? translate::kDosCallAntiDebug : translate::kDosCallReal;
+      s.directives.anti_debug ? output::kDosCallAntiDebug : output::kDosCallReal;
 }
 
 Result AntiDebug(Session& s, const Args&) {
@@ -240,13 +241,13 @@ Result Exe(Session& s, const Args&) {
 }
 
 Result Pmode(Session& s, const Args&) {
-  s.target.target_mode = translate::TargetMode::kPmode;
-  s.target.dos_call_text = translate::kDosCallPmode;
+  s.target.target_mode = output::TargetMode::kPmode;
+  s.target.dos_call_text = output::kDosCallPmode;
   return Done;
 }
 
 Result Pmw(Session& s, const Args&) {
-  s.target.target_mode = translate::TargetMode::kPmodeW;
+  s.target.target_mode = output::TargetMode::kPmodeW;
   s.options.stack_size_text = "2048";
   return Done;
 }
@@ -319,14 +320,14 @@ void IncludeLibraries(Session& s) {
 }
 
 Result IncludeLibs(Session& s, const Args&) {
-  const translate::SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
   IncludeLibraries(s);
   return Done;
 }
 
 Result IndirectAll(Session& s, const Args&) {
   {
-    const translate::SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+    const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
     IncludeLibraries(s);
     if (s.options.pass_count == 1) MergeIndirect(s);
   }
@@ -335,21 +336,21 @@ Result IndirectAll(Session& s, const Args&) {
 }
 
 Result IndirectAll2(Session& s, const Args&) {
-  const translate::SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
   MergeIndirect(s);
   return Done;
 }
 
 Result Indirect(Session& s, const Args& a) {
   const std::vector<std::string> names = ListItems(a.parameter);
-  const translate::SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
   for (const std::string& name : names) CopyIndirect(s, name);
   return Done;
 }
 
 Result AsmInclude(Session& s, const Args& a) {
   const std::vector<std::string> names = ListItems(a.parameter);
-  const translate::SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
   for (const std::string& name : names) IncludeText(s, name, false);
   return Done;
 }
@@ -507,7 +508,5 @@ bool MayBeDirective(std::string_view line) {
   return !line.empty() && (line[0] == '.' || StartsWithIgnoreCase(line, "INCLUDE") ||
                            StartsWithIgnoreCase(line, "ASMINCLUDE"));
 }
-
-void ResetDirectivesForPass(Session& s) { s.settings.source_echo = false; }
 
 }  // namespace qndx::source

@@ -89,7 +89,4 @@ bool Directives(Session& s, std::string_view line, std::string_view upper);
 // an include keyword.
 bool MayBeDirective(std::string_view line);
 
-// Per-pass state of the directives (the source echo switch).
-void ResetDirectivesForPass(Session& s);
-
 }  // namespace qndx::source

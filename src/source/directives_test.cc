@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/memory_host.h"
-#include "driver/session.h"
+#include "output/output_stack.h"
+#include "session/session.h"
 #include "source/file_processor.h"
-#include "source/output_stack.h"
 
 namespace qndx::source {
 namespace {
@@ -20,9 +20,9 @@ struct Compiled {
     s.labels.InitLabelStore(32768);
     s.settings.line_tagging = tagging;
     host.AddFile("P.QX3", text);
-    OpenIndirect(s, "P.ASM");
+    output::OpenIndirect(s, "P.ASM");
     ProcessSourceFile(s, "P.QX3", false);
-    CloseIndirect(s);
+    output::CloseIndirect(s);
   }
   std::string Output() const { return host.FileContent("P.ASM").value_or("<none>"); }
   MemoryHost host;
@@ -80,7 +80,7 @@ TEST(DirectivesTest, SettingsTable) {
       {".PMODE\r\n.ANTIDEBUG OFF\r\n",
        [](auto& s) {
          return s.target.dos_call_text == "Int 21h" &&
-                s.target.target_mode == translate::TargetMode::kPmode;
+                s.target.target_mode == output::TargetMode::kPmode;
        },
        0, ""},
       // A wrong parameter still chooses the DOS call anew.
@@ -93,7 +93,7 @@ TEST(DirectivesTest, SettingsTable) {
       {".EXE9\r\n", [](auto& s) { return s.operands.settings.exe_kind == 0; }, 0, ".EXE9\r\n"},
       {".PMW\r\n",
        [](auto& s) {
-         return s.target.target_mode == translate::TargetMode::kPmodeW &&
+         return s.target.target_mode == output::TargetMode::kPmodeW &&
                 s.options.stack_size_text == "2048";
        },
        0, ""},
@@ -219,9 +219,9 @@ TEST(DirectivesTest, IncludeDirectives) {
                "INCLUDE A.INC B.INC,A.INC\r\nINCLUDE\r\nasminclude t.txt\r\n{DATA\r\nd\r\n}\r\n"
                "x\r\n.INDIRECT DATA\r\nINCLUDEPROC L\r\n.INCLUDELIBS\r\n");
   s.uses_list = "M";
-  OpenIndirect(s, "P.ASM");
+  output::OpenIndirect(s, "P.ASM");
   ProcessSourceFile(s, "P.QX3", false);
-  CloseIndirect(s);
+  output::CloseIndirect(s);
   EXPECT_EQ(host.FileContent("P.ASM"),
             "a\r\nb\r\na\r\nINCLUDE\r\nraw text\r\nx\r\nd\r\nlib\r\nm\r\n");
   EXPECT_EQ(s.uses_list, "");

@@ -6,16 +6,16 @@
 
 #include "common/console.h"
 #include "common/text.h"
+#include "control/macros.h"
 #include "control/skip.h"
 #include "diag/messages.h"
-#include "driver/session.h"
-#include "labels/macros.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "session/virtual_stack.h"
 #include "source/directives.h"
 #include "source/fileinfo.h"
 #include "source/line_reader.h"
-#include "source/output_stack.h"
 #include "translate/dispatcher.h"
-#include "translate/virtual_stack.h"
 
 namespace qndx::source {
 
@@ -184,9 +184,9 @@ std::string_view OpenBraceFile(Session& s, std::string_view text) {
   char file[kFileNameCapacity];
   if (!FileNameWithDefaultExtension(name, ".IND", file, sizeof(file))) {
     s.reporter.ReportMessage(diag::msg::kTooLongFilename);
-    OpenIndirect(s, "");
+    output::OpenIndirect(s, "");
   } else {
-    OpenIndirect(s, file);
+    output::OpenIndirect(s, file);
   }
   return blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
 }
@@ -221,7 +221,7 @@ void BracesAndStatements(Session& s, size_t normalised_length, bool brace, bool 
     const size_t open = FindOutsideQuotes(text, '{');
     if (close != std::string_view::npos && (open == std::string_view::npos || open > close)) {
       if (close > 0) translate::TranslateLine(s, text.substr(0, close));
-      CloseIndirect(s);
+      output::CloseIndirect(s);
       KeepTail(line, close + 1);
       continue;
     }
@@ -268,14 +268,14 @@ bool PackageLine(Session& s) {
     if (StartsWith(line, "{")) {
       char file[kFileNameCapacity];
       if (FileNameWithDefaultExtension(line.substr(1), ".IND", file, sizeof(file))) {
-        OpenIndirect(s, file);
+        output::OpenIndirect(s, file);
       } else {
         s.reporter.ReportMessage(diag::msg::kTooLongFilename);
       }
       return true;
     }
     if (StartsWith(line, "}")) {
-      CloseIndirect(s);
+      output::CloseIndirect(s);
       return true;
     }
   }
@@ -320,7 +320,7 @@ void WriteUsageMarkLabel(Session& s) {
 template <typename Block>
 void ProcessNested(Session& s, Block& block, size_t charged, std::string_view name, bool library) {
   const std::string copy(name);  // the name may lie in the state being saved
-  translate::SavedBlock<Block> saved(s.vstack, block, charged);
+  SavedBlock<Block> saved(s.vstack, block, charged);
   s.source.include_indent += 3;
   ProcessSourceFile(s, copy, library);
   s.source.include_indent -= 3;
@@ -459,7 +459,7 @@ StageResult CommentBlocks(Session& s, LineWork& w) {
 
 StageResult MacroBody(Session& s, LineWork& w) {
   if (s.source.macro_recording == MacroRecording::kOff) return StageResult::kGoOn;
-  labels::RecordMacroLine(s, {s.file.line_text, w.length}, w.upper);
+  control::RecordMacroLine(s, {s.file.line_text, w.length}, w.upper);
   return StageResult::kNext;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/memory_host.h"
-#include "driver/session.h"
-#include "source/output_stack.h"
+#include "output/output_stack.h"
+#include "session/session.h"
 
 namespace qndx::source {
 namespace {
@@ -17,9 +17,9 @@ class FileProcessorTest : public ::testing::Test {
   FileProcessorTest() { s.labels.InitLabelStore(32768); }
   std::string Compile(std::string_view text) {
     host.AddFile("P.QX3", text);
-    OpenIndirect(s, "P.ASM");
+    output::OpenIndirect(s, "P.ASM");
     ProcessSourceFile(s, "P.QX3", false);
-    CloseIndirect(s);
+    output::CloseIndirect(s);
     return host.FileContent("P.ASM").value_or("<none>");
   }
   MemoryHost host;
@@ -51,9 +51,9 @@ TEST_F(FileProcessorTest, Comments) {
     Session session(fresh);
     session.settings.drop_comments = !c.keep_comments;
     fresh.AddFile("P.QX3", c.in);
-    OpenIndirect(session, "P.ASM");
+    output::OpenIndirect(session, "P.ASM");
     ProcessSourceFile(session, "P.QX3", false);
-    CloseIndirect(session);
+    output::CloseIndirect(session);
     EXPECT_EQ(fresh.FileContent("P.ASM"), c.out) << c.in;
   }
 }
@@ -145,9 +145,9 @@ TEST_F(FileProcessorTest, CutLineReportsOnlyItsLength) {
     Session session(fresh);
     const std::string source = "Mov AX," + std::string(600, '1') + std::string(end) + "nop";
     fresh.AddFile("P.QX3", source);
-    OpenIndirect(session, "P.ASM");
+    output::OpenIndirect(session, "P.ASM");
     ProcessSourceFile(session, "P.QX3", false);
-    CloseIndirect(session);
+    output::CloseIndirect(session);
     EXPECT_EQ(fresh.FileContent("P.ASM"), source.substr(0, 512) + ";[P.QX3#0]\r\n" +
                                               std::string(95, '1') +
                                               ";[P.QX3#1]\r\nnop;[P.QX3#2]\r\n");

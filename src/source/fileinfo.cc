@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "driver/session.h"
+#include "session/session.h"
 
 namespace qndx::source {
 

@@ -7,13 +7,15 @@
 
 namespace qndx::source {
 
-// Settings made by directives; they survive passes.
+// Settings made by directives; they survive passes but for the source echo.
 struct SourceSettings {
   bool drop_comments = true;
   bool line_tagging = true;
   bool pretty_indent = false;
   bool keep_empty_lines = false;
   bool source_echo = false;
+
+  void ResetPass() { source_echo = false; }
 };
 
 enum class MacroRecording : uint8_t { kOff, kStarted, kHasLines };

@@ -10,7 +10,8 @@
 #include "control/generated_names.h"
 #include "control/moves.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 #include "translate/keyword_table.h"
 
@@ -52,7 +53,7 @@ constexpr std::string_view kWriteStr = "Mov ~AH,9//%D";
 // The field of PMODE's real-mode register structure that stands for a register.
 constexpr std::string_view kPmodeRegisterPrefix = "v86r_";
 
-bool IsPmode(const Session& s) { return s.target.target_mode == TargetMode::kPmode; }
+bool IsPmode(const Session& s) { return s.target.target_mode == output::TargetMode::kPmode; }
 
 std::string_view Pick(const Session& s, const TargetText& text) {
   return IsPmode(s) ? text.pmode : text.direct;
@@ -96,7 +97,7 @@ struct Words {
   std::string operand;  // behind the first word and its blank, user's case
 };
 
-Words SplitWords(const StatementBlock& b) {
+Words SplitWords(const statement::StatementBlock& b) {
   const std::string_view upper = b.Upper();
   const size_t blank = upper.find(' ');
   if (blank == std::string_view::npos) return {upper, true, {}};
@@ -200,7 +201,7 @@ BuiltinResult Upcase(Session& s, const Words& words, std::string_view) {
 // vector completes the line as the statement that follows.
 BuiltinResult IntCall(Session& s, const Words& words, std::string_view) {
   s.writer.WriteText(s.options.nasm_syntax ? kIntCallNasm : kIntCall);
-  RenormaliseStatement(s, words.operand);
+  statement::RenormaliseStatement(s, words.operand);
   return BuiltinResult::kOperand;
 }
 
@@ -416,7 +417,7 @@ BuiltinResult TranslateKeyword(Session& s) {
 }
 
 BuiltinResult TranslateCountedRep(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   size_t prefix = 0;
   std::string_view rep;
@@ -428,7 +429,7 @@ BuiltinResult TranslateCountedRep(Session& s) {
   } else if (upper.starts_with("REP*")) {
     prefix = 4;
     rep = "REP";
-    reg = s.target.target_mode == TargetMode::kRealMode ? "CX" : "ECX";
+    reg = s.target.target_mode == output::TargetMode::kRealMode ? "CX" : "ECX";
   } else {
     return BuiltinResult::kNotClaimed;
   }
@@ -438,7 +439,7 @@ BuiltinResult TranslateCountedRep(Session& s) {
   control::CompileMove(s, reg, count);
   // The statement only shrinks, so the rewrite always fits. "REP" alone is
   // an instruction of its own.
-  RewriteStatement(s, 0, end, rep);
+  statement::RewriteStatement(s, 0, end, rep);
   return nothing_follows && rep == "REP" ? BuiltinResult::kPassThrough : BuiltinResult::kRewritten;
 }
 
@@ -453,7 +454,7 @@ BuiltinResult TranslateStringList(Session& s) {
 }
 
 BuiltinResult TranslateBuiltin(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (upper.starts_with("WRITECHR") && (upper.size() == 8 || IsBlankOrQuote(upper[8]))) {
     WriteChars(s, SkipBlank(upper.substr(8)));

@@ -4,21 +4,13 @@
 
 #include <cstdint>
 
-#include "translate/builtin_settings.h"
-#include "translate/push_lists.h"
+#include "translate/builtin_state.h"
 
 namespace qndx {
 struct Session;
 }
 
 namespace qndx::translate {
-
-struct BuiltinState {
-  BuiltinSettings settings;  // survives passes
-  PushLists push_lists;      // per pass
-
-  void ResetPass() { push_lists = PushLists{}; }
-};
 
 // What a recogniser did with the current statement.
 enum class BuiltinResult : uint8_t {

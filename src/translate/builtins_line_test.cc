@@ -5,9 +5,9 @@
 
 #include "common/memory_host.h"
 #include "driver/driver.h"
-#include "driver/session.h"
+#include "output/output_stack.h"
+#include "session/session.h"
 #include "source/file_processor.h"
-#include "source/output_stack.h"
 #include "translate/builtins.h"
 
 namespace qndx::translate {
@@ -22,9 +22,9 @@ class BuiltinLinesTest : public ::testing::Test {
   // Compiles the lines in one pass; the output with CR LF as "\n".
   std::string Compile(std::string_view text) {
     host.AddFile("P.QX3", text);
-    source::OpenIndirect(s, "P.ASM");
+    output::OpenIndirect(s, "P.ASM");
     source::ProcessSourceFile(s, "P.QX3", false);
-    source::CloseIndirect(s);
+    output::CloseIndirect(s);
     std::string out;
     for (char c : host.FileContent("P.ASM").value_or("<none>")) {
       if (c != '\r') out += c;

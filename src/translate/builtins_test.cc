@@ -8,7 +8,8 @@
 
 #include "common/memory_host.h"
 #include "common/text.h"
-#include "driver/session.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 
 namespace qndx::translate {
@@ -16,7 +17,8 @@ namespace {
 
 using Step = BuiltinResult (*)(Session&);
 
-constexpr TargetMode kModes[] = {TargetMode::kRealMode, TargetMode::kPmode, TargetMode::kPmodeW};
+constexpr output::TargetMode kModes[] = {output::TargetMode::kRealMode, output::TargetMode::kPmode,
+                                         output::TargetMode::kPmodeW};
 constexpr const char* kModeNames[] = {"real mode", "PMODE", "PMODE/W"};
 
 // One statement and its output under real mode, PMODE and PMODE/W; nullptr
@@ -29,20 +31,20 @@ struct Case {
 class BuiltinsTest : public ::testing::Test {
  protected:
   // A fresh session per statement, with the target chosen as .PMODE would.
-  void Start(TargetMode mode) {
+  void Start(output::TargetMode mode) {
     session_.reset();
     host_ = std::make_unique<MemoryHost>();
     session_ = std::make_unique<Session>(*host_);
     s().labels.InitLabelStore(32768);
     s().target.target_mode = mode;
-    if (mode == TargetMode::kPmode) s().target.dos_call_text = kDosCallPmode;
+    if (mode == output::TargetMode::kPmode) s().target.dos_call_text = output::kDosCallPmode;
     s().writer.CreateOutput("O");
   }
   Session& s() { return *session_; }
 
   // Loads the statement as the dispatcher would and runs the step.
   BuiltinResult Run(Step step, std::string_view statement) {
-    RenormaliseStatement(s(), statement);
+    statement::RenormaliseStatement(s(), statement);
     return step(s());
   }
 
@@ -221,7 +223,7 @@ TEST_F(BuiltinsTest, CharacterOutput) {
 }
 
 TEST_F(BuiltinsTest, Int3) {
-  Start(TargetMode::kRealMode);
+  Start(output::TargetMode::kRealMode);
   EXPECT_EQ(Run(TranslateBuiltin, "int 3"), BuiltinResult::kGoOn);
   EXPECT_EQ(s().reporter.warning_count(), 1u);
   EXPECT_EQ(Run(TranslateBuiltin, "INT 33"), BuiltinResult::kNotClaimed);
@@ -233,7 +235,7 @@ TEST_F(BuiltinsTest, Int3) {
 }
 
 TEST_F(BuiltinsTest, DecodeAndUpcase) {
-  Start(TargetMode::kRealMode);
+  Start(output::TargetMode::kRealMode);
   EXPECT_EQ(Run(TranslateBuiltin, "DECODE AX"), BuiltinResult::kDone);
   EXPECT_EQ(Output(), "");
   s().builtins.settings.code_xor = 0x55;
@@ -244,7 +246,7 @@ TEST_F(BuiltinsTest, DecodeAndUpcase) {
   EXPECT_EQ(Run(TranslateBuiltin, "DECODE"), BuiltinResult::kNotClaimed);
 
   // Each UPCASE takes the next structure label.
-  Start(TargetMode::kPmode);
+  Start(output::TargetMode::kPmode);
   EXPECT_EQ(Run(TranslateBuiltin, "UPCASE AL"), BuiltinResult::kDone);
   EXPECT_EQ(Run(TranslateBuiltin, "upcase [BX]"), BuiltinResult::kDone);
   EXPECT_EQ(Run(TranslateBuiltin, "UPCASE"), BuiltinResult::kNotClaimed);
@@ -256,7 +258,7 @@ TEST_F(BuiltinsTest, DecodeAndUpcase) {
 }
 
 TEST_F(BuiltinsTest, IntCallLeavesTheVectorAsStatement) {
-  Start(TargetMode::kRealMode);
+  Start(output::TargetMode::kRealMode);
   s().writer.EndLine("");
   s().writer.set_indent_width(2);
   EXPECT_EQ(Run(TranslateBuiltin, "IntCall  [OldVec]"), BuiltinResult::kOperand);
@@ -352,7 +354,7 @@ TEST_F(BuiltinsTest, CountedRepPrefixes) {
       EXPECT_EQ(Output(), c.move[m]) << c.in << " / " << kModeNames[m];
     }
   }
-  Start(TargetMode::kRealMode);
+  Start(output::TargetMode::kRealMode);
   for (std::string_view other : {"REP MovSB", "REP(3) Nop", "REPE*5 CmpSB", "XREP*5 MovSB"}) {
     EXPECT_EQ(Run(TranslateCountedRep, other), BuiltinResult::kNotClaimed) << other;
   }

@@ -10,12 +10,12 @@
 #include "control/operand_evaluator.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "labels/packages.h"
-#include "source/output_stack.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "statement/statement_state.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
-#include "translate/statement_state.h"
-#include "translate/statement_text.h"
 
 namespace qndx::translate {
 
@@ -114,7 +114,7 @@ void MakeAnonymous(Declaration& d) {
   d.names.clear();
 }
 
-using ValueBuffer = std::array<char, kStatementCapacity>;
+using ValueBuffer = std::array<char, statement::kStatementCapacity>;
 
 // The value evaluated (its code emitted), held in buffer or in value.
 std::string EvaluatedValue(Session& s, std::string_view value) {
@@ -139,7 +139,7 @@ void TranslateVar(Session& s, std::string_view text) {
     }
     type = *derived;
   } else if (d.target) {
-    type = s.target.target_mode == TargetMode::kRealMode ? "DW" : "DD";
+    type = s.target.target_mode == output::TargetMode::kRealMode ? "DW" : "DD";
   }
   const bool nasm = s.options.nasm_syntax;
   // The code that sets the initial value or the address, for each name.
@@ -156,7 +156,7 @@ void TranslateVar(Session& s, std::string_view text) {
       }
     }
   }
-  source::OpenIndirect(s, s.directives.var_file_name);
+  output::OpenIndirect(s, s.directives.var_file_name);
   const labels::DataDescriptorClass kind = labels::ClassifyDataDescriptor(type);
   for (const std::string_view name : d.names) {
     const std::string_view bare = name.substr(SegmentPrefixLength(name));
@@ -165,7 +165,7 @@ void TranslateVar(Session& s, std::string_view text) {
   Declaration storage = d;
   for (std::string_view& name : storage.names) name = name.substr(SegmentPrefixLength(name));
   WriteStorage(s, storage, StorageType(type), "?");
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
 }
 
 void TranslateConst(Session& s, std::string_view text) {
@@ -184,13 +184,13 @@ void TranslateConst(Session& s, std::string_view text) {
   } else if (d.value || d.target) {
     type = *TypeOfValue(value, false);
   }
-  source::OpenIndirect(s, "CONST.IND");
+  output::OpenIndirect(s, "CONST.IND");
   for (std::string_view& name : d.names) {
     name = name.substr(SegmentPrefixLength(name));
     s.labels.DefineDataLabel(name, type, s.packages.current());
   }
   WriteStorage(s, d, type, value.empty() ? std::string_view("?") : std::string_view(value));
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
 }
 
 bool IsNameChar(char c) {
@@ -210,7 +210,7 @@ constexpr SimpleKind kSimpleKinds[] = {
     {"DWORD ", "%1 DD ?", diag::msg::kFreeDwordLabelTooLong},
 };
 
-bool TranslateSimple(Session& s, const StatementBlock& b) {
+bool TranslateSimple(Session& s, const statement::StatementBlock& b) {
   for (const SimpleKind& k : kSimpleKinds) {
     if (!b.Upper().starts_with(k.keyword)) continue;
     if (b.Upper().substr(k.keyword.size()).starts_with("PTR ")) return false;
@@ -223,9 +223,9 @@ bool TranslateSimple(Session& s, const StatementBlock& b) {
       s.reporter.ReportMessage(k.too_long);
       return true;
     }
-    source::OpenIndirect(s, s.directives.var_file_name);
+    output::OpenIndirect(s, s.directives.var_file_name);
     s.emitter.ExpandTemplate(k.storage, name);
-    source::CloseIndirect(s);
+    output::CloseIndirect(s);
     if (equals != std::string::npos) {
       s.emitter.ExpandTemplate("MOV %1,%2", name, std::string_view(statement).substr(equals + 1));
     }
@@ -309,7 +309,7 @@ Declaration ParseDeclaration(std::string_view text, bool blank_separates) {
 }
 
 bool TranslateRedirection(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   std::string_view file;
   size_t prefix = 0;
@@ -327,7 +327,7 @@ bool TranslateRedirection(Session& s) {
   }
   // The whole rest of the line, "//" included.
   const std::string rest(b.Statement().substr(prefix));
-  source::OpenIndirect(s, file);
+  output::OpenIndirect(s, file);
   if (s.source.usage_mark) {
     const control::GeneratedName label =
         control::MakeName(s, "_SEU", ++s.source.usage_mark_counter);
@@ -336,12 +336,12 @@ bool TranslateRedirection(Session& s) {
     s.emitter.EmitLine(definition);
   }
   TranslateNested(s, rest);
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
   return true;
 }
 
 bool TranslateWriteText(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with("WRITE")) return false;
   const bool newline = upper.substr(5).starts_with("LN");
@@ -349,17 +349,17 @@ bool TranslateWriteText(Session& s) {
   if (upper.size() <= keyword || (upper[keyword] != ' ' && upper[keyword] != '\'')) return false;
   const std::string text(b.Statement().substr(keyword));
   const control::GeneratedName label = control::MakeName(s, "_TXT", ++s.operands.pass.text_counter);
-  source::OpenIndirect(s, "TEXT.IND");
+  output::OpenIndirect(s, "TEXT.IND");
   s.writer.WriteText(label.text());
   s.writer.WriteText(" DB ");
   s.emitter.ExpandTemplate(newline ? "%1,13,10,'$'" : "%1,'$'", text);
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
   s.emitter.ExpandTemplate("Mov ~%EDX,%SOFFSET %1%.Mov ~AH,9//%D", label.text());
   return true;
 }
 
 bool TranslateDeclaration(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (upper.starts_with("VAR ")) {
     TranslateVar(s, std::string(b.Statement().substr(4)));

@@ -13,7 +13,7 @@ using testing::Lines;
 
 struct Flavour {
   bool nasm = false;
-  TargetMode target = TargetMode::kRealMode;
+  output::TargetMode target = output::TargetMode::kRealMode;
 };
 
 struct Translated {
@@ -27,7 +27,7 @@ Translated Translate(std::string_view line, std::string_view file, Flavour f = {
   h.s.options.nasm_syntax = f.nasm;
   h.s.options.nasm_directives = f.nasm;
   h.s.target.target_mode = f.target;
-  if (f.target == TargetMode::kPmode) h.s.target.dos_call_text = kDosCallPmode;
+  if (f.target == output::TargetMode::kPmode) h.s.target.dos_call_text = output::kDosCallPmode;
   TranslateLine(h.s, line);
   return {h.Output(), h.host.FileContent(file).value_or(""), h.errors()};
 }
@@ -42,8 +42,8 @@ struct Case {
 
 TEST(DataDeclarations, CodeInPlaceAndDataInTheirFiles) {
   const Flavour nasm{true};
-  const Flavour pmode{false, TargetMode::kPmode};
-  const Flavour pmw{false, TargetMode::kPmodeW};
+  const Flavour pmode{false, output::TargetMode::kPmode};
+  const Flavour pmw{false, output::TargetMode::kPmodeW};
   const Case cases[] = {
       {"WRITELN 'Hello'", "", "TEXT.IND", Lines({"QXC_TXT1 DB  'Hello',13,10,'$'"})},
       {"WRITE 'A=',65", "", "TEXT.IND", Lines({"QXC_TXT1 DB  'A=',65,'$'"})},
@@ -98,10 +98,10 @@ TEST(DataDeclarations, CodeInPlaceAndDataInTheirFiles) {
 TEST(DataDeclarations, TextOutputCodeForEachTarget) {
   const std::string tail = "Mov AH,9\r\n Int 21h;[T#1]\r\n";
   EXPECT_EQ(Translate("WRITELN 'Hello'", "").code, "Mov DX,OFFSET QXC_TXT1;[T#1]\r\n" + tail);
-  EXPECT_EQ(Translate("WRITELN 'Hello'", "", {false, TargetMode::kPmode}).code,
+  EXPECT_EQ(Translate("WRITELN 'Hello'", "", {false, output::TargetMode::kPmode}).code,
             "Mov v86r_DX,SMALL OFFSET QXC_TXT1;[T#1]\r\nMov v86r_AH,9\r\n Mov AL,21h\r\nInt "
             "33h;[T#1]\r\n");
-  EXPECT_EQ(Translate("WRITELN 'Hello'", "", {false, TargetMode::kPmodeW}).code,
+  EXPECT_EQ(Translate("WRITELN 'Hello'", "", {false, output::TargetMode::kPmodeW}).code,
             "Mov EDX,OFFSET QXC_TXT1;[T#1]\r\n" + tail);
   // Texts are numbered in the order of the pass.
   Harness h;

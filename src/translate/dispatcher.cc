@@ -14,13 +14,14 @@
 #include "control/fpu_constant.h"
 #include "control/if_else.h"
 #include "control/loops.h"
+#include "control/macros.h"
 #include "control/register_group.h"
 #include "control/skip.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "expr/fpu_expression.h"
-#include "labels/macros.h"
-#include "source/raw_include.h"
+#include "session/session.h"
+#include "session/virtual_stack.h"
+#include "statement/statement_text.h"
 #include "translate/builtins.h"
 #include "translate/data_declarations.h"
 #include "translate/equ_constant.h"
@@ -29,16 +30,13 @@
 #include "translate/operator_statements.h"
 #include "translate/procedures.h"
 #include "translate/push_lists.h"
+#include "translate/raw_include.h"
 #include "translate/register_statements.h"
 #include "translate/rewrites.h"
-#include "translate/statement_text.h"
-#include "translate/virtual_stack.h"
 
 namespace qndx::translate {
 
 namespace {
-
-constexpr size_t kMaxRewrittenLength = 512;
 
 // Package selection does not exist yet, so no package is ever current.
 constexpr uint16_t kCurrentPackage = 0;
@@ -164,7 +162,7 @@ Outcome When(Session& s, StepContext&) {
 
 // Step 15.
 Outcome RecordSlashes(Session& s, StepContext&) {
-  RecordSlashPosition(s.statement.block);
+  statement::RecordSlashPosition(s.statement.block);
   return Outcome::kGoOn;
 }
 
@@ -177,13 +175,13 @@ Outcome SplitInLibrary(Session& s, StepContext& context) {
 
 // Step 24d.
 Outcome SplitOff(Session& s, StepContext&) {
-  switch (SplitStatement(s.statement.block, s.reporter)) {
-    case SplitResult::kRestart:
+  switch (statement::SplitStatement(s.statement.block, s.reporter)) {
+    case statement::SplitResult::kRestart:
       return Outcome::kRestart;
-    case SplitResult::kSlashMismatch:
+    case statement::SplitResult::kSlashMismatch:
       return Outcome::kDone;
-    case SplitResult::kLastStatement:
-    case SplitResult::kSplitOff:
+    case statement::SplitResult::kLastStatement:
+    case statement::SplitResult::kSplitOff:
       break;
   }
   return Outcome::kGoOn;
@@ -216,7 +214,7 @@ Outcome DropInLibrary(Session& s, StepContext&) {
 // Step 48, first part: the single-keyword tests of steps 48 to 52 use the
 // measured first word.
 Outcome MeasureWord(Session& s, StepContext&) {
-  MeasureFirstWord(s.statement.block);
+  statement::MeasureFirstWord(s.statement.block);
   return Outcome::kGoOn;
 }
 
@@ -335,7 +333,7 @@ Outcome Call(Session& s, StepContext&) {
 
 // Step 42.
 Outcome File(Session& s, StepContext&) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("FILE")) return Outcome::kGoOn;
   return control::FileStatement(s, b.Upper().substr(4), b.Statement().substr(4)) ? Outcome::kDone
                                                                                  : Outcome::kGoOn;
@@ -349,14 +347,14 @@ Outcome OneOperand(Session& s, StepContext&) {
 
 // Step 59.
 Outcome EquConstant(Session& s, StepContext&) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   return EnterEquConstant(s.labels, b.Statement(), b.Upper(), kCurrentPackage)
              ? Outcome::kPassThrough
              : Outcome::kGoOn;
 }
 
 // Step 58.
-bool IncludeData(Session& s) { return source::TranslateDataInclude(s, s.statement.block.Upper()); }
+bool IncludeData(Session& s) { return TranslateDataInclude(s, s.statement.block.Upper()); }
 
 // Steps 21 to 24c, 30, 31 and 44: what a control-structure recogniser decided.
 Outcome FromStructure(control::StructureStep step, StepContext& context) {
@@ -424,7 +422,7 @@ constexpr Step kSteps[] = {
     // "PUSH(": save and restore; ends the line
     {StepId::kPushBlock19, When<TranslatePushBlock, Outcome::kEndsLine>, "P"},
     // "#": DefineMacro; ends the line
-    {StepId::kMacroDefinition20, When<labels::TranslateMacroDefinition, Outcome::kEndsLine>, "#"},
+    {StepId::kMacroDefinition20, When<control::TranslateMacroDefinition, Outcome::kEndsLine>, "#"},
     {StepId::kIfThen21, IfThen, "I"},    // IF ... DO/THENCMD: IfThenStatement; ends the line
     {StepId::kWhileDo22, WhileDo, "W"},  // WHILE ... DO: WhileStatement; ends the line
     {StepId::kRepeat23, Repeat, "R"},    // "REPEAT": BeginRepeat; the rest continues
@@ -464,7 +462,7 @@ constexpr Step kSteps[] = {
     // PUSH, POP lists; done
     {StepId::kPushPop45, When<TranslatePushPop, Outcome::kDone>, "P"},
     // macro name: ExpandMacro; done
-    {StepId::kMacroCall46, When<labels::TranslateMacroCall, Outcome::kDone>},
+    {StepId::kMacroCall46, When<control::TranslateMacroCall, Outcome::kDone>},
     // LDD, SDD, RMOV, ...; done
     {StepId::kDoubleMoves47, When<TranslateDoubleMove, Outcome::kDone>, "LSR"},
     {StepId::kKeywords48, Keywords},               // measures the first word; keyword table; done
@@ -561,7 +559,8 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
          with(Needs::kProcWord, summary.HasAllOf(kProcLetters)) |
          with(Needs::kEndpWord, summary.HasAllOf(kEndpLetters)) |
          with(Needs::kRewritesB,
-              package || PassesBMayRewrite(summary, long_statement ? kCheckpointLength : 0)) |
+              package ||
+                  PassesBMayRewrite(summary, long_statement ? statement::kCheckpointLength : 0)) |
          with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
          with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
          with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
@@ -573,9 +572,9 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
 
 // The active steps that may act on the statement as it stands.
 uint64_t CandidateSteps(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!s.statement.screen_steps) return ~uint64_t{0};
-  const bool long_statement = b.statement_length >= kCheckpointLength;
+  const bool long_statement = b.statement_length >= statement::kCheckpointLength;
   const bool drops = LibraryDropsCode(s);
   const uint64_t key = b.summary.bits();
   const bool package = s.packages.current() != 0;
@@ -588,7 +587,7 @@ uint64_t CandidateSteps(Session& s) {
 }
 
 Outcome RunSteps(Session& s, StepId from, StepContext& context) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   uint32_t revision = b.revision;
   uint64_t candidates = CandidateSteps(s);
   size_t index = kActive.first_from[Index(from)];
@@ -616,38 +615,38 @@ Outcome RunSteps(Session& s, StepId from, StepContext& context) {
 // rest_length: the rest of the line's length when it is known (a line from
 // the file processor holds no NUL), else npos.
 Outcome TranslateStatement(Session& s, StepContext& context, size_t rest_length) {
-  StatementBlock& b = s.statement.block;
+  statement::StatementBlock& b = s.statement.block;
   // The checkpoint on the rest of the line: a view of 512 bytes or more
   // without a NUL in its first 512.
   const std::string_view rest = rest_length == std::string_view::npos
-                                    ? RestOfLine(b)
+                                    ? statement::RestOfLine(b)
                                     : std::string_view(b.line + b.statement_start, rest_length);
-  if (kStatementCapacity - b.statement_start >= kCheckpointLength &&
-      rest.size() >= kCheckpointLength) {
+  if (statement::kStatementCapacity - b.statement_start >= statement::kCheckpointLength &&
+      rest.size() >= statement::kCheckpointLength) {
     s.reporter.ReportCheckpoint(2);
   }
-  LoadStatement(b, rest);
-  b.next_statement = kNoNextStatement;
+  statement::LoadStatement(b, rest);
+  b.next_statement = statement::kNoNextStatement;
   // Step 4: a branch decided at compile time is being skipped. A text that
   // follows the ELSE or ENDIF ending it is translated as the line.
   if (control::SkipModeActive(s)) {
     const std::optional<std::string_view> kept = control::SkipFilter(s, b.Statement());
     if (!kept) return Outcome::kEndsLine;
-    LoadLine(b, *kept);
+    statement::LoadLine(b, *kept);
     return Outcome::kRestart;
   }
   // Step 5: rewrite A (option /MASM).
   if (s.options.masm_mode && RewriteSegmentOverrides(s, b) == RewriteResult::kDropped) {
     return Outcome::kDone;
   }
-  RefreshUpper(b);
+  statement::RefreshUpper(b);
   // Step 7: while library mode drops code, steps 8 to 13 are skipped.
   return RunSteps(s, LibraryDropsCode(s) ? StepId::kLabel14 : StepId::kEndCase8, context);
 }
 
 // Writes the statement with the pending comment and the line tag.
 void PassThrough(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   char* comment = s.file.comment_text;
   if (comment[0] == '\0') {
     if (b.statement_length > 0) s.writer.WriteLine(b.Statement(), s.file.name.line_tag);
@@ -662,13 +661,14 @@ void PassThrough(Session& s) {
 }  // namespace
 
 void TranslateLine(Session& s, std::string_view line, bool normalised) {
-  StatementBlock& b = s.statement.block;
-  CheckTerminated(s, line, 1);
-  const size_t copied = LoadLine(b, line, normalised);
+  s.statement.translate_nested = &TranslateNested;
+  statement::StatementBlock& b = s.statement.block;
+  statement::CheckTerminated(s, line, 1);
+  const size_t copied = statement::LoadLine(b, line, normalised);
   size_t rest_length = normalised ? copied : std::string_view::npos;
   if (s.options.trace_lines) {
     s.reporter.ReportMessage(diag::msg::kTraceMark);
-    s.host.ConsoleWrite(RestOfLine(b));
+    s.host.ConsoleWrite(statement::RestOfLine(b));
   }
   for (;;) {
     StepContext context;
@@ -680,7 +680,7 @@ void TranslateLine(Session& s, std::string_view line, bool normalised) {
       case Outcome::kRestContinues:
         // A claim that consumed nothing would come back here for ever.
         if (context.rest == 0 || context.rest > b.statement_length) break;
-        ContinueWithRest(b, context.rest);
+        statement::ContinueWithRest(b, context.rest);
         continue;
       case Outcome::kRestart:
         continue;
@@ -698,43 +698,15 @@ void TranslateLine(Session& s, std::string_view line, bool normalised) {
       s.writer.WriteText(post);
       post.clear();
     }
-    if (b.next_statement == kNoNextStatement) return;
+    if (b.next_statement == statement::kNoNextStatement) return;
     b.statement_start = b.next_statement;
   }
 }
 
 void TranslateNested(Session& s, std::string_view text) {
-  const SavedBlock<StatementBlock> saved(s.vstack, s.statement.block, kStatementStateBlockSize);
+  const SavedBlock<statement::StatementBlock> saved(s.vstack, s.statement.block,
+                                                    statement::kStatementStateBlockSize);
   TranslateLine(s, text);
-}
-
-bool RenormaliseStatement(Session& s, std::string_view text) {
-  StatementBlock& b = s.statement.block;
-  if (!NormaliseIntoStatement(b, text)) s.reporter.ReportMessage(diag::msg::kLineTooLong);
-  RefreshUpper(b);
-  return b.statement_length > 0;
-}
-
-bool RewriteStatement(Session& s, size_t pos, size_t count, std::string_view text) {
-  StatementBlock& b = s.statement.block;
-  const size_t length = b.statement_length;
-  if (pos > length) return false;
-  count = std::min(count, length - pos);
-  const size_t new_length = length - count + text.size();
-  if (new_length > kMaxRewrittenLength && new_length > length) {
-    s.reporter.ReportMessage(diag::msg::kLineTooLong);
-    return false;
-  }
-  ReplaceSpan(b.statement, kStatementMaxLength + 1, pos, count, text);
-  RenormaliseStatement(s, {b.statement, new_length});
-  return true;
-}
-
-void CheckTerminated(Session& s, std::string_view text, int number) {
-  if (text.size() < kCheckpointLength) return;
-  if (std::memchr(text.data(), '\0', kCheckpointLength) == nullptr) {
-    s.reporter.ReportCheckpoint(number);
-  }
 }
 
 }  // namespace qndx::translate

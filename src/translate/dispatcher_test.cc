@@ -10,9 +10,10 @@
 #include "common/memory_host.h"
 #include "common/run_stop.h"
 #include "common/text.h"
-#include "driver/session.h"
 #include "labels/label_store.h"
-#include "source/output_stack.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 
 namespace qndx::translate {
 namespace {
@@ -23,7 +24,7 @@ constexpr std::string_view kTag = ";[T#1]";
 struct Harness {
   Harness() {
     s.labels.InitLabelStore(32768);
-    source::OpenIndirect(s, "OUT.ASM");
+    output::OpenIndirect(s, "OUT.ASM");
     CopyText("T.QX3", s.file.name.file_name, sizeof(s.file.name.file_name));
     CopyText(kTag, s.file.name.line_tag, sizeof(s.file.name.line_tag));
     s.file.name.line_number = 1;
@@ -40,7 +41,7 @@ struct Harness {
     s.writer.CloseOutput();
     return host.FileContent("OUT.ASM").value_or("<none>");
   }
-  const StatementBlock& block() const { return s.statement.block; }
+  const statement::StatementBlock& block() const { return s.statement.block; }
 
   MemoryHost host;
   Session s{host};
@@ -459,7 +460,7 @@ TEST(TranslateLine, CheckpointAnsweredWithEscapeStopsTheRun) {
 TEST(TranslateNested, RestoresTheStatementBlock) {
   Harness h;
   TranslateLine(h.s, "first // second");
-  const StatementBlock before = h.block();
+  const statement::StatementBlock before = h.block();
   TranslateNested(h.s, "x // y");
   EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0);
   // The text may be the dispatcher's own statement.
@@ -472,10 +473,10 @@ TEST(TranslateNested, RestoresTheStatementBlock) {
 TEST(TranslateNested, FortyTwoLevelsFitOnTheVirtualStack) {
   Harness h;
   // What 41 enclosing nested translations have charged.
-  for (int level = 1; level <= 41; ++level) h.s.vstack.Push(kStatementStateBlockSize);
+  for (int level = 1; level <= 41; ++level) h.s.vstack.Push(statement::kStatementStateBlockSize);
   TranslateNested(h.s, "nop");
   EXPECT_EQ(h.s.vstack.used(), 41u * 1560u);
-  h.s.vstack.Push(kStatementStateBlockSize);
+  h.s.vstack.Push(statement::kStatementStateBlockSize);
   EXPECT_EQ(h.s.vstack.used(), 65520u);
   try {
     TranslateNested(h.s, "nop");
@@ -490,7 +491,7 @@ TEST(TranslateNested, FortyTwoLevelsFitOnTheVirtualStack) {
 TEST(TranslateNested, RestoresTheBlockWhenTheRunStops) {
   Harness h;
   TranslateLine(h.s, "outer");
-  const StatementBlock before = h.block();
+  const statement::StatementBlock before = h.block();
   h.host.QueueKey(kKeyEscape);
   EXPECT_THROW(TranslateNested(h.s, std::string(600, 'x')), RunStop);
   EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0);
@@ -501,28 +502,28 @@ TEST(RewriteStatement, RenormalisesAndRefreshesTheTwin) {
   Harness h;
   TranslateLine(h.s, "mov ax , 'b'");
   ASSERT_EQ(h.block().Statement(), "mov ax,'b'");
-  EXPECT_TRUE(RewriteStatement(h.s, 0, 3, "xchg  "));
+  EXPECT_TRUE(statement::RewriteStatement(h.s, 0, 3, "xchg  "));
   EXPECT_EQ(h.block().Statement(), "xchg ax,'b'");
   EXPECT_EQ(h.block().Upper(), "XCHG AX,'b'");
   // A tail of the statement itself.
-  EXPECT_TRUE(RenormaliseStatement(h.s, h.block().Statement().substr(4)));
+  EXPECT_TRUE(statement::RenormaliseStatement(h.s, h.block().Statement().substr(4)));
   EXPECT_EQ(h.block().Statement(), "ax,'b'");
   EXPECT_EQ(h.block().Upper(), "AX,'b'");
-  EXPECT_FALSE(RenormaliseStatement(h.s, " \t "));
+  EXPECT_FALSE(statement::RenormaliseStatement(h.s, " \t "));
   EXPECT_EQ(h.s.reporter.error_count(), 0u);
 }
 
 TEST(RewriteStatement, GrowthPast512CharactersIsRefused) {
   Harness h;
   TranslateLine(h.s, "ab");
-  EXPECT_TRUE(RewriteStatement(h.s, 1, 0, std::string(510, 'x')));
+  EXPECT_TRUE(statement::RewriteStatement(h.s, 1, 0, std::string(510, 'x')));
   EXPECT_EQ(h.block().statement_length, 512u);
-  const StatementBlock before = h.block();
-  EXPECT_FALSE(RewriteStatement(h.s, 0, 0, "y"));
+  const statement::StatementBlock before = h.block();
+  EXPECT_FALSE(statement::RewriteStatement(h.s, 0, 0, "y"));
   EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0);
   EXPECT_NE(h.host.console().find("Error: Line too long!"), std::string::npos);
   // Shrinking or keeping the length is always possible.
-  EXPECT_TRUE(RewriteStatement(h.s, 0, 2, "z"));
+  EXPECT_TRUE(statement::RewriteStatement(h.s, 0, 2, "z"));
   EXPECT_EQ(h.block().statement_length, 511u);
   EXPECT_EQ(h.s.reporter.error_count(), 1u);
 }

@@ -57,9 +57,9 @@ constexpr std::array<bool, 256> kInitials = [] {
 
 bool MayBeKeyword(char first) { return kInitials[static_cast<unsigned char>(first)]; }
 
-std::optional<std::string_view> FindKeywordText(TargetMode mode, std::string_view word) {
+std::optional<std::string_view> FindKeywordText(output::TargetMode mode, std::string_view word) {
   const std::span<const KeywordText> table =
-      mode == TargetMode::kPmode ? std::span(kPmodeKeywords) : std::span(kDirectKeywords);
+      mode == output::TargetMode::kPmode ? std::span(kPmodeKeywords) : std::span(kDirectKeywords);
   for (const KeywordText& entry : table) {
     if (entry.keyword.size() == word.size() && entry.keyword[0] == word[0] &&
         entry.keyword == word) {

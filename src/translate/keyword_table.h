@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "translate/emitter.h"
+#include "output/emitter.h"
 
 namespace qndx::translate {
 
@@ -15,7 +15,7 @@ struct KeywordText {
 
 // The text of a keyword under the target, or nothing when the word (given
 // in upper case) is no keyword.
-std::optional<std::string_view> FindKeywordText(TargetMode mode, std::string_view word);
+std::optional<std::string_view> FindKeywordText(output::TargetMode mode, std::string_view word);
 
 // Whether some keyword begins with the (upper-case) character.
 bool MayBeKeyword(char first);

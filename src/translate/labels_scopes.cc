@@ -11,8 +11,9 @@
 #include "control/operand_state.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "labels/label_store.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 #include "translate/procedures.h"
 
@@ -145,7 +146,7 @@ std::optional<size_t> DefineStatementLabel(Session& s) {
 }
 
 WithResult OpenWith(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("WITH ")) return WithResult::kNotWith;
   // The copy is translated below, where the work buffer may be reused.
   std::array<char, control::kTextCapacity> copy;
@@ -182,7 +183,7 @@ bool WriteReturnLabel(Session& s) {
     DefineGenerated(s, form.suffix, ++counter);
     if (!form.carry.empty()) {
       s.emitter.EmitLine(form.carry);
-      RewriteStatement(s, 0, s.statement.block.statement_length, "RET");
+      statement::RewriteStatement(s, 0, s.statement.block.statement_length, "RET");
     }
     return true;
   }

@@ -13,7 +13,7 @@ using testing::Lines;
 
 struct Flavour {
   bool nasm = false;
-  TargetMode target = TargetMode::kRealMode;
+  output::TargetMode target = output::TargetMode::kRealMode;
 };
 
 std::string Translate(std::initializer_list<std::string_view> lines, Flavour f,
@@ -115,9 +115,9 @@ TEST(NasmForms, SwappedImmediateWarnsAsASwappedNumberDoes) {
 }
 
 TEST(NasmForms, AddressStoreTakesTheTargetsWidth) {
-  EXPECT_EQ(Translate({"[p]->Msg"}, {true, TargetMode::kPmodeW}),
+  EXPECT_EQ(Translate({"[p]->Msg"}, {true, output::TargetMode::kPmodeW}),
             Lines({"Mov Dword [p],OFFSET Msg"}));
-  EXPECT_EQ(Translate({"[p]->Msg"}, {true, TargetMode::kPmode}),
+  EXPECT_EQ(Translate({"[p]->Msg"}, {true, output::TargetMode::kPmode}),
             Lines({"Mov Dword [p],OFFSET Msg"}));
 }
 

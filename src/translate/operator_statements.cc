@@ -12,9 +12,10 @@
 #include "control/operand_evaluator.h"
 #include "control/registers.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
+#include "statement/statement_state.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
-#include "translate/statement_state.h"
 
 namespace qndx::translate {
 
@@ -108,7 +109,7 @@ control::RegisterKind KindOf(std::string_view text) {
   return control::ClassifyRegister(TrimLeft(TrimRight(text))).kind;
 }
 
-using Buffer = std::array<char, kStatementCapacity>;
+using Buffer = std::array<char, statement::kStatementCapacity>;
 
 // The right side of a mnemonic form as an operand (left is its context);
 // an empty right is 1. The value may refer to operand.
@@ -159,7 +160,7 @@ void LoadAddress(Session& s, const std::string& left, std::string_view right) {
   } else if (!nasm || StartsWithSize(left)) {
     s.emitter.ExpandTemplate("Mov %1,OFFSET %2", left, address);
   } else {
-    s.emitter.ExpandTemplate(s.target.target_mode == TargetMode::kRealMode
+    s.emitter.ExpandTemplate(s.target.target_mode == output::TargetMode::kRealMode
                                  ? "Mov Word %1,OFFSET %2"
                                  : "Mov Dword %1,OFFSET %2",
                              left, address);
@@ -189,7 +190,7 @@ bool TranslatePrefixOperator(Session& s) {
 }
 
 bool TranslateOperatorStatement(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::optional<Match> match = FindInfixOperator(b.Upper());
   if (!match) return false;
   const std::string statement(b.Statement());
@@ -227,7 +228,7 @@ bool TranslateOperatorStatement(Session& s) {
 }
 
 bool CompleteOneOperand(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   const auto one_operand = [&] { return FindOutsideQuotes(upper, ',') == std::string_view::npos; };
   for (std::string_view word : kRepeatedOperand) {
@@ -235,11 +236,11 @@ bool CompleteOneOperand(Session& s) {
     if (!one_operand()) return false;
     std::string completion(",");
     completion += b.Statement().substr(word.size());
-    return RewriteStatement(s, b.statement_length, 0, completion);
+    return statement::RewriteStatement(s, b.statement_length, 0, completion);
   }
   for (std::string_view word : kShiftByOne) {
     if (!upper.starts_with(word)) continue;
-    return one_operand() && RewriteStatement(s, b.statement_length, 0, ",1");
+    return one_operand() && statement::RewriteStatement(s, b.statement_length, 0, ",1");
   }
   return false;
 }

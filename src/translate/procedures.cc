@@ -9,9 +9,10 @@
 #include "control/external_calls.h"
 #include "control/functable.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "labels/label_store.h"
 #include "labels/packages.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 
 namespace qndx::translate {
@@ -102,21 +103,21 @@ std::string QualifyDefinedName(const Session& s, std::string_view name) {
 }
 
 ProcResult TranslateProc(Session& s) {
-  StatementBlock& b = s.statement.block;
+  statement::StatementBlock& b = s.statement.block;
   const size_t pos = FindWordInUpper(b.Upper(), "PROC");
   if (pos == std::string_view::npos) return ProcResult::kNotProc;
-  if (pos + 4 == b.statement_length) RewriteStatement(s, b.statement_length, 0, " NEAR");
+  if (pos + 4 == b.statement_length) statement::RewriteStatement(s, b.statement_length, 0, " NEAR");
   std::string_view name = b.Statement().substr(0, pos);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   const std::string own(name);
   DefineProcedure(s, own);
   const std::string qualified = QualifyDefinedName(s, own);
-  if (qualified != own) RewriteStatement(s, 0, own.size(), qualified);
+  if (qualified != own) statement::RewriteStatement(s, 0, own.size(), qualified);
   s.operands.pass.scopes.Push(qualified);
   if (LibraryDropsCode(s)) return ProcResult::kDropped;
   // NASM has no procedure directives: the header is the name's label.
   if (s.options.nasm_syntax) {
-    RewriteStatement(s, qualified.size(), b.statement_length - qualified.size(), ":");
+    statement::RewriteStatement(s, qualified.size(), b.statement_length - qualified.size(), ":");
   }
   return ProcResult::kPassThrough;
 }
@@ -131,7 +132,7 @@ bool EndProcedure(Session& s) {
 }
 
 bool TranslateUses(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("USES ")) return false;
   // A name already listed is not added again: each library is read once,
   // also when the second pass meets the USES statements again.
@@ -145,7 +146,7 @@ bool TranslateUses(Session& s) {
 }
 
 bool TranslateSetout(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("SETOUT ")) return false;
   const std::string_view rest = b.Statement().substr(7);
   const size_t equals = SetoutEquals(rest);
@@ -163,19 +164,20 @@ bool TranslateSetout(Session& s) {
 }
 
 bool RewriteBangCall(Session& s) {
-  if (s.statement.block.Upper().starts_with('!')) return RewriteStatement(s, 0, 1, "Call ");
+  if (s.statement.block.Upper().starts_with('!'))
+    return statement::RewriteStatement(s, 0, 1, "Call ");
   return false;
 }
 
 bool MarkCalledProcedure(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("CALL ")) return false;
   DefineProcedureRecord(s, b.Statement().substr(5), labels::kTypeProcUsed);
   return true;
 }
 
 bool TranslateDotStatement(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (upper.starts_with(".COMPPROC ")) {
     DefineProcedureRecord(s, upper.substr(10), labels::kTypeProcUsed);

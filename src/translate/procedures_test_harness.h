@@ -9,9 +9,9 @@
 
 #include "common/memory_host.h"
 #include "common/text.h"
-#include "driver/session.h"
-#include "source/output_stack.h"
-#include "translate/statement_text.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 
 namespace qndx::translate::testing {
 
@@ -31,17 +31,17 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
 struct Harness {
   Harness() {
     s.labels.InitLabelStore(32768);
-    source::OpenIndirect(s, "OUT.ASM");
+    output::OpenIndirect(s, "OUT.ASM");
     CopyText("T.QX3", s.file.name.file_name, sizeof(s.file.name.file_name));
     CopyText(kTag, s.file.name.line_tag, sizeof(s.file.name.line_tag));
     s.file.name.line_number = 1;
   }
   // Makes text the current statement: normalised, with its upper-case twin.
   Harness& Statement(std::string_view text) {
-    StatementBlock& b = s.statement.block;
-    LoadLine(b, text);
-    NormaliseIntoStatement(b, RestOfLine(b));
-    RefreshUpper(b);
+    statement::StatementBlock& b = s.statement.block;
+    statement::LoadLine(b, text);
+    statement::NormaliseIntoStatement(b, statement::RestOfLine(b));
+    statement::RefreshUpper(b);
     return *this;
   }
   std::string_view Current() const { return s.statement.block.Statement(); }

@@ -6,8 +6,8 @@
 
 #include "common/text.h"
 #include "control/operand_evaluator.h"
-#include "driver/session.h"
-#include "translate/statement_state.h"
+#include "session/session.h"
+#include "statement/statement_state.h"
 
 namespace qndx::translate {
 
@@ -31,7 +31,7 @@ constexpr GroupWord kGroupWords[] = {
 enum class Direction : uint8_t { kPush, kPop };
 
 void EmitItem(Session& s, std::string_view item, Direction direction) {
-  char operand[kStatementCapacity];
+  char operand[statement::kStatementCapacity];
   CopyText(item, operand, sizeof(operand));
   const control::OperandValue value = control::EvaluateOperand(s, operand, {});
   const std::string_view text = value.text();
@@ -85,7 +85,7 @@ void ExpandPopList(Session& s, std::string_view list) {
 }
 
 bool TranslatePushPop(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   PushLists& lists = s.builtins.push_lists;
   if (upper == "PUSH" || upper.starts_with("PUSH ")) {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/memory_host.h"
-#include "driver/session.h"
+#include "session/session.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 
 namespace qndx::translate {
@@ -22,7 +23,7 @@ class PushListsTest : public ::testing::Test {
   // Runs the statements one after the other; returns the output lines.
   std::vector<std::string> Run(std::vector<std::string_view> statements) {
     for (std::string_view statement : statements) {
-      RenormaliseStatement(s, statement);
+      statement::RenormaliseStatement(s, statement);
       EXPECT_TRUE(TranslatePushPop(s)) << statement;
     }
     s.writer.CloseOutput();
@@ -60,7 +61,7 @@ TEST_F(PushListsTest, ListsAndGroupWords) {
     fresh.labels.InitLabelStore(32768);
     fresh.writer.CreateOutput("O");
     for (std::string_view statement : c.in) {
-      RenormaliseStatement(fresh, statement);
+      statement::RenormaliseStatement(fresh, statement);
       EXPECT_TRUE(TranslatePushPop(fresh));
     }
     fresh.writer.CloseOutput();
@@ -128,7 +129,7 @@ TEST_F(PushListsTest, ItemsAreEvaluatedAsOperands) {
 
 TEST_F(PushListsTest, OtherStatementsAreNotClaimed) {
   for (std::string_view statement : {"PUSHF", "POPA", "PUSH(AX) Inc AX", "POPX AX", "XPUSH AX"}) {
-    RenormaliseStatement(s, statement);
+    statement::RenormaliseStatement(s, statement);
     EXPECT_FALSE(TranslatePushPop(s)) << statement;
   }
 }

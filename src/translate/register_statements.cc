@@ -9,11 +9,11 @@
 #include "control/operand_rewrite.h"
 #include "control/operand_state.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
+#include "session/virtual_stack.h"
+#include "statement/statement_state.h"
 #include "translate/dispatcher.h"
 #include "translate/push_lists.h"
-#include "translate/statement_state.h"
-#include "translate/virtual_stack.h"
 
 namespace qndx::translate {
 
@@ -26,7 +26,7 @@ void RaiseIndent(Session& s, int by) {
   if (s.settings.pretty_indent) s.writer.set_indent_width(s.writer.indent_width() + by);
 }
 
-using Buffer = std::array<char, kStatementCapacity>;
+using Buffer = std::array<char, statement::kStatementCapacity>;
 
 std::string_view CopyInto(std::string_view text, Buffer& buffer) {
   return {buffer.data(), CopyText(text, buffer.data(), buffer.size())};
@@ -127,7 +127,7 @@ void TranslateDouble(Session& s, const DoubleStatement& d, std::string_view oper
   }
   // NASM writes the size without PTR and its own shift and mask operators.
   const DoubleTemplates& k = s.options.nasm_syntax ? kNasmDouble : kTasmDouble;
-  translate::Emitter& e = s.emitter;
+  output::Emitter& e = s.emitter;
   switch (d.form) {
     case DoubleForm::kLddi:
       e.ExpandTemplate(k.low_immediate, pair->lo, last);
@@ -190,7 +190,7 @@ std::optional<RepCount> ReadRepCount(std::string_view text) {
 }
 
 bool TranslateRep(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("REP(")) return false;
   const std::string_view statement = b.Statement();
   const std::optional<RepCount> count = ReadRepCount(statement.substr(4));
@@ -208,7 +208,7 @@ bool TranslateRep(Session& s) {
 }
 
 bool TranslatePushBlock(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("PUSH(")) return false;
   const std::string_view statement = b.Statement();
   const size_t close = statement.find(')');
@@ -220,7 +220,8 @@ bool TranslatePushBlock(Session& s) {
   Buffer buffer;
   const std::string_view inner = CopyInto(statement.substr(close + 1), buffer);
   {
-    const SavedBlock<StatementBlock> saved(s.vstack, s.statement.block, kStatementStateBlockSize);
+    const SavedBlock<statement::StatementBlock> saved(s.vstack, s.statement.block,
+                                                      statement::kStatementStateBlockSize);
     ExpandPushList(s, control::RewriteOperandCopy(s, list));
     RaiseIndent(s, 3);
     if (std::memchr(s.file.line_text, kLineLabelMark,
@@ -237,7 +238,7 @@ bool TranslatePushBlock(Session& s) {
 }
 
 bool TranslateSegmentAssignment(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (upper.size() < 3 || upper[2] != '=') return false;
   const std::string_view reg = upper.substr(0, 2);
@@ -253,7 +254,7 @@ bool TranslateSegmentAssignment(Session& s) {
 }
 
 bool TranslateDoubleMove(Session& s) {
-  const StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   // LDD..., SDD..., RMOV and SMOV.
   if (upper.empty() || (upper[0] != 'L' && upper[0] != 'S' && upper[0] != 'R')) return false;

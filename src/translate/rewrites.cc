@@ -10,11 +10,11 @@
 #include "control/generated_names.h"
 #include "control/registers.h"
 #include "control/rewrite_kinds.h"
-#include "driver/session.h"
-#include "source/output_stack.h"
+#include "output/output_stack.h"
+#include "session/session.h"
+#include "statement/statement_state.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
-#include "translate/statement_state.h"
-#include "translate/statement_text.h"
 
 namespace qndx::translate {
 
@@ -25,23 +25,24 @@ using control::RewriteBuffer;
 
 // The statement buffer as a rewrite buffer that starts from the block's
 // length and summary.
-RewriteBuffer BufferOf(Session& s, StatementBlock& t) {
-  return RewriteBuffer(s, {t.statement, kStatementCapacity}, t.statement_length, t.summary);
+RewriteBuffer BufferOf(Session& s, statement::StatementBlock& t) {
+  return RewriteBuffer(s, {t.statement, statement::kStatementCapacity}, t.statement_length,
+                       t.summary);
 }
 
 // Normalises the rewritten statement and refreshes its twin and length.
 void Renormalise(RewriteTarget t, RewriteBuffer& b) {
   t.statement_length = static_cast<uint16_t>(b.Normalise());
-  RefreshUpper(t);
+  statement::RefreshUpper(t);
 }
 
 // Writes "label DB " and data as a line of TEXT.IND.
 void WriteTextData(Session& s, std::string_view label, std::string_view data) {
-  source::OpenIndirect(s, "TEXT.IND");
+  output::OpenIndirect(s, "TEXT.IND");
   s.writer.WriteText(label);
   s.writer.WriteText(" DB ");
   s.emitter.EmitLine(data);
-  source::CloseIndirect(s);
+  output::CloseIndirect(s);
 }
 
 GeneratedName NextTextLabel(Session& s) {
@@ -150,7 +151,7 @@ RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t) {
     i += replacement.size() - 2;  // the loop steps onto the moved "["
   }
   t.statement_length = static_cast<uint16_t>(text.size());
-  RefreshUpper(t);
+  statement::RefreshUpper(t);
   return RewriteResult::kContinue;
 }
 
@@ -168,7 +169,7 @@ RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
   }
   if (!after(control::ReplaceTildes(b))) return RewriteResult::kDropped;
   if (!after(control::QualifyPackageReferences(b))) return RewriteResult::kDropped;
-  CheckTerminated(s, {t.statement, kStatementCapacity}, 3);
+  statement::CheckTerminated(s, {t.statement, statement::kStatementCapacity}, 3);
   if (!after(control::ReplaceLineLabelMarks(b))) return RewriteResult::kDropped;
   return RewriteResult::kContinue;
 }
@@ -212,7 +213,7 @@ bool PassesBMayRewrite(const TextSummary& summary, size_t length) {
   // longer than a line. Package names are qualified only while a
   // package is current, which the caller knows.
   return summary.Has('^') || summary.Has('~') || summary.Has(control::kLineLabelMark) ||
-         length >= kCheckpointLength;
+         length >= statement::kCheckpointLength;
 }
 
 bool PassesCMayRewrite(const TextSummary& summary) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/text.h"
-#include "translate/statement_state.h"
+#include "statement/statement_state.h"
 
 namespace qndx {
 struct Session;
@@ -18,7 +18,7 @@ namespace qndx::translate {
 // The rewrites work on the statement buffer of a statement block. Every
 // rewrite renormalises the statement and keeps its twin, length and
 // summary in step.
-using RewriteTarget = StatementBlock&;
+using RewriteTarget = statement::StatementBlock&;
 
 enum class RewriteResult {
   kContinue,  // go on with the next step

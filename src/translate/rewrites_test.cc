@@ -6,9 +6,9 @@
 
 #include "common/text.h"
 #include "control/test_session.h"
+#include "statement/statement_state.h"
+#include "statement/statement_text.h"
 #include "translate/dispatcher.h"
-#include "translate/statement_state.h"
-#include "translate/statement_text.h"
 
 namespace qndx::translate {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 class RewritesTest : public ::testing::Test, public control::TestSession {
  protected:
   RewriteTarget Load(std::string_view statement) {
-    NormaliseIntoStatement(block_, statement);
-    RefreshUpper(block_);
+    statement::NormaliseIntoStatement(block_, statement);
+    statement::RefreshUpper(block_);
     return block_;
   }
   std::string Text() const { return std::string(block_.Statement()); }
@@ -39,7 +39,7 @@ class RewritesTest : public ::testing::Test, public control::TestSession {
     return upper;
   }
 
-  StatementBlock block_{};
+  statement::StatementBlock block_{};
 };
 
 TEST_F(RewritesTest, PassesBAndC) {
@@ -102,8 +102,8 @@ TEST_F(RewritesTest, PendingLabelIsCreatedOnce) {
   EXPECT_EQ(Rewrite("Mov DI,ofs"), "Mov DI,OFFSET QXC_IF7");
   EXPECT_EQ(s.outputs.pending_forward_label, 7);
   // Opening an indirect file defines the label and clears it.
-  source::OpenIndirect(s, "VAR.IND");
-  source::CloseIndirect(s);
+  output::OpenIndirect(s, "VAR.IND");
+  output::CloseIndirect(s);
   EXPECT_EQ(File("VAR.IND"), "QXC_IF7 LABEL\r\n");
   s.options.nasm_syntax = true;
   EXPECT_EQ(Rewrite("SI->"), "SI->[QXC_IF8]");

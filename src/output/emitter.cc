@@ -1,4 +1,4 @@
-#include "translate/emitter.h"
+#include "output/emitter.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 
-namespace qndx::translate {
+namespace qndx::output {
 
 namespace {
 constexpr std::string_view kBlanks =
@@ -95,4 +95,4 @@ void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::s
   EmitLine({start, static_cast<size_t>(p - start)});
 }
 
-}  // namespace qndx::translate
+}  // namespace qndx::output

@@ -12,7 +12,7 @@ namespace qndx {
 struct Session;
 }
 
-namespace qndx::source {
+namespace qndx::translate {
 
 // The bytes to include: where they start and how many there are.
 struct ByteRange {
@@ -51,4 +51,4 @@ void IncludeRawData(Session& s, char unit, bool encode, std::string_view spec);
 // and includes; false when the statement is neither.
 bool TranslateDataInclude(Session& s, std::string_view upper);
 
-}  // namespace qndx::source
+}  // namespace qndx::translate

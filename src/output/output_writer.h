@@ -8,7 +8,7 @@
 #include "common/host.h"
 #include "diag/reporter.h"
 
-namespace qndx::source {
+namespace qndx::output {
 
 // Larger than the 4,096 bytes the compiler reports: the size is not
 // observable, and fewer writes are faster.
@@ -85,4 +85,4 @@ class OutputWriter {
   uint32_t output_line_count_ = 0;
 };
 
-}  // namespace qndx::source
+}  // namespace qndx::output

@@ -10,7 +10,7 @@ namespace qndx {
 struct Session;
 }
 
-namespace qndx::source {
+namespace qndx::output {
 
 inline constexpr size_t kMaxOutputEntries = 20;
 inline constexpr size_t kMaxOutputDepth = 66;
@@ -56,13 +56,8 @@ struct OutputStack {
 bool OpenIndirect(Session& s, std::string_view name);
 // Pops the current output and makes the one below current again.
 bool CloseIndirect(Session& s);
-// Copies the indirect file whose name before its "." matches into the output.
-void CopyIndirect(Session& s, std::string_view name);
-// Copies every indirect file with content into the current output.
-void MergeIndirect(Session& s);
-// Writes every indirect file with content into a package as blocks.
-void PackIndirect(Session& s);
-// Copies a text file into the current output line by line.
-bool IncludeText(Session& s, std::string_view name, bool delete_after);
+// The path of an output file: indirect files (".IND") live in the
+// temporary directory.
+std::string IndirectPath(const Session& s, std::string_view name);
 
-}  // namespace qndx::source
+}  // namespace qndx::output

@@ -1,16 +1,21 @@
-// Working state of the statement dispatcher.
+// The statement being translated: the line copy, the statement and its
+// upper-case twin, and the dispatcher's working state.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "common/text.h"
 
-namespace qndx::translate {
+namespace qndx {
+struct Session;
+}
+
+namespace qndx::statement {
 
 inline constexpr size_t kStatementCapacity = 516;
 // Longest text the line copy and the statement buffer hold; the statement
@@ -68,6 +73,11 @@ struct StatementState {
     uint64_t steps = 0;
   };
   std::array<NeedsMemo, 64> needs_memo{};
+  // The dispatcher's TranslateNested, installed by TranslateLine. The
+  // structure statements and the operand evaluator lie below the dispatcher
+  // and translate text as a line of its own through it.
+  void (*translate_nested)(Session& s, std::string_view text) = nullptr;
+  void TranslateNested(Session& s, std::string_view text) const { translate_nested(s, text); }
 };
 
-}  // namespace qndx::translate
+}  // namespace qndx::statement

@@ -7,7 +7,7 @@
 #include "common/host.h"
 #include "diag/reporter.h"
 
-namespace qndx::translate {
+namespace qndx {
 
 inline constexpr size_t kVirtualStackSize = 65536;
 
@@ -57,4 +57,4 @@ class SavedBlock {
   T saved_;
 };
 
-}  // namespace qndx::translate
+}  // namespace qndx

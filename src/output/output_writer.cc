@@ -1,4 +1,4 @@
-#include "source/output_writer.h"
+#include "output/output_writer.h"
 
 #include <cstring>
 #include <string>
@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "diag/messages.h"
 
-namespace qndx::source {
+namespace qndx::output {
 
 namespace {
 // Flush while a whole line more might not fit.
@@ -129,4 +129,4 @@ void OutputWriter::CloseOutput() {
   handle_ = kNoFile;
 }
 
-}  // namespace qndx::source
+}  // namespace qndx::output

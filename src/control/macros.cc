@@ -1,4 +1,4 @@
-#include "labels/macros.h"
+#include "control/macros.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,26 +11,25 @@
 #include "control/moves.h"
 #include "control/operand_rewrite.h"
 #include "diag/messages.h"
-#include "driver/session.h"
 #include "labels/macro_arguments.h"
 #include "labels/macro_escapes.h"
-#include "translate/dispatcher.h"
-#include "translate/virtual_stack.h"
+#include "session/session.h"
+#include "session/virtual_stack.h"
 
-namespace qndx::labels {
+namespace qndx::control {
 
 namespace {
 
 constexpr size_t kBodyHeaderSize = 4;  // previous(2) L(1) P(1)
 
 struct MacroBody {
-  uint16_t previous = kNoOffset;
+  uint16_t previous = labels::kNoOffset;
   std::vector<std::string_view> parameters;
   std::string_view text;
 };
 
 // The body at offset, or nothing when the bytes there are not a whole body.
-std::optional<MacroBody> ReadBody(const LabelStore& store, uint16_t offset) {
+std::optional<MacroBody> ReadBody(const labels::LabelStore& store, uint16_t offset) {
   const std::string_view bytes = store.UsedBytesFrom(offset);
   if (bytes.size() < kBodyHeaderSize + 1) return std::nullopt;
   MacroBody body;
@@ -58,10 +57,8 @@ void AppendWord(std::string& bytes, uint16_t word) {
   bytes += static_cast<char>(word >> 8);
 }
 
-uint16_t CurrentPackage(const Session& s) { return control::CurrentPackage(s); }
-
 // Whether a body of this many bytes fits at the used length.
-bool BodyFits(const LabelStore& store, size_t size) {
+bool BodyFits(const labels::LabelStore& store, size_t size) {
   return store.usable() && size_t{store.used_length()} + size < store.capacity();
 }
 
@@ -135,35 +132,35 @@ void DefineMacro(Session& s, std::string_view text) {
   }
 
   const uint16_t package = CurrentPackage(s);
-  s.labels.DefineLabel(name, kTypeMacro, kNoOffset, package);
+  s.labels.DefineLabel(name, labels::kTypeMacro, labels::kNoOffset, package);
   std::optional<uint16_t> record;
-  if (const std::optional<LabelRecord> found =
-          s.labels.FindLabel(name, package, LookupKind::kMacro)) {
+  if (const std::optional<labels::LabelRecord> found =
+          s.labels.FindLabel(name, package, labels::LookupKind::kMacro)) {
     record = found->offset;
     ++s.macros.definitions;
   }
   // A second pass finds the records of the first; its first definition of
   // a name replaces nothing of its own pass.
-  uint16_t previous = kNoOffset;
+  uint16_t previous = labels::kNoOffset;
   if (record && !s.macros.defined_this_pass.insert(*record).second) {
-    previous = s.labels.ValueReference(*record).value_or(kNoOffset);
+    previous = s.labels.ValueReference(*record).value_or(labels::kNoOffset);
   }
   std::string header;
   AppendWord(header, previous);
 
   size_t pos = name_end;
   bool header_ok = true;
-  ArgumentList parameters;
+  labels::ArgumentList parameters;
   if (pos < text.size() && text[pos] == '(') {
-    const ArgumentsResult read = ReadArguments(text.substr(pos), parameters);
+    const labels::ArgumentsResult read = labels::ReadArguments(text.substr(pos), parameters);
     pos += read.end;
     size_t names_length = 0;
     for (size_t i = 0; i < parameters.count(); ++i)
       names_length += parameters.Argument(i).size() + 1;
-    if (read.read != ArgumentsRead::kRead || names_length > 0xFF) {
+    if (read.read != labels::ArgumentsRead::kRead || names_length > 0xFF) {
       s.reporter.ReportMessage(kTooManyMacroParameters);
       header_ok = false;
-      parameters = ArgumentList{};
+      parameters = labels::ArgumentList{};
       names_length = 0;
     }
     header += static_cast<char>(names_length);
@@ -186,7 +183,7 @@ void DefineMacro(Session& s, std::string_view text) {
   if (pos >= text.size()) {
     // The lines up to ENDM are the body.
     s.source.macro_recording = source::MacroRecording::kStarted;
-    s.macros.pending = PendingBody{record, std::move(header), {}, !header_ok};
+    s.macros.pending = labels::PendingBody{record, std::move(header), {}, !header_ok};
     return;
   }
   if (text[pos] != '=' || !header_ok) {
@@ -198,7 +195,7 @@ void DefineMacro(Session& s, std::string_view text) {
 }
 
 void RecordMacroLine(Session& s, std::string_view line, std::string_view upper) {
-  PendingBody& pending = s.macros.pending;
+  labels::PendingBody& pending = s.macros.pending;
   if (upper == "ENDM") {
     s.source.macro_recording = source::MacroRecording::kOff;
     if (pending.record) {
@@ -208,7 +205,7 @@ void RecordMacroLine(Session& s, std::string_view line, std::string_view upper) 
         StoreBody(s, *pending.record, pending.header, pending.text);
       }
     }
-    pending = PendingBody{};
+    pending = labels::PendingBody{};
     return;
   }
   const bool first = s.source.macro_recording != source::MacroRecording::kHasLines;
@@ -239,17 +236,17 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
     s.reporter.ReportMessage(kMacroIncomplete);
     return;
   }
-  ArgumentList& arguments = s.macros.arguments;
-  switch (ReadArguments(behind_name, arguments).read) {
-    case ArgumentsRead::kRead:
+  labels::ArgumentList& arguments = s.macros.arguments;
+  switch (labels::ReadArguments(behind_name, arguments).read) {
+    case labels::ArgumentsRead::kRead:
       break;
-    case ArgumentsRead::kTooMany:
+    case labels::ArgumentsRead::kTooMany:
       s.reporter.ReportMessage(kTooManyMacroParameters);
-      arguments = ArgumentList{};
+      arguments = labels::ArgumentList{};
       return;
-    case ArgumentsRead::kTooLong:
+    case labels::ArgumentsRead::kTooLong:
       s.reporter.ReportMessage(kMacroParametersTooLong);
-      arguments = ArgumentList{};
+      arguments = labels::ArgumentList{};
       return;
   }
 
@@ -258,18 +255,18 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
     const std::string_view parameter = body->parameters[i];
     const std::string argument(arguments.Argument(i));
     if (parameter.empty() || argument.empty()) continue;
-    const translate::SavedBlock<ArgumentList> saved(s.vstack, arguments, kArgumentBlockSize);
+    const SavedBlock<labels::ArgumentList> saved(s.vstack, arguments, labels::kArgumentBlockSize);
     control::CompileMove(s, parameter, argument);
   }
 
   for (const std::string_view line : BodyLines(body->text)) {
-    if (++s.macros.expanded_lines > kMaxExpandedLinesPerPass) {
+    if (++s.macros.expanded_lines > labels::kMaxExpandedLinesPerPass) {
       s.reporter.ReportMessage(kMacroExpansionLimit);
       return;
     }
-    const SubstitutedLine expanded =
-        SubstituteMacroEscapes(line, arguments, FunctionContext(s), s.reporter);
-    if (expanded.text.size() > kMaxExpandedLineLength) {
+    const labels::SubstitutedLine expanded =
+        labels::SubstituteMacroEscapes(line, arguments, FunctionContext(s), s.reporter);
+    if (expanded.text.size() > labels::kMaxExpandedLineLength) {
       s.reporter.ReportMessage(diag::msg::kLineTooLong);
       continue;
     }
@@ -277,8 +274,8 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
     const bool previous = !expanded.recursion;
     if (previous) s.labels.SetValueReference(record, body->previous);
     {
-      const translate::SavedBlock<ArgumentList> saved(s.vstack, arguments, kArgumentBlockSize);
-      translate::TranslateNested(s, expanded.text);
+      const SavedBlock<labels::ArgumentList> saved(s.vstack, arguments, labels::kArgumentBlockSize);
+      s.statement.TranslateNested(s, expanded.text);
     }
     // A line that redefined the macro keeps the new definition.
     if (previous && s.labels.ValueReference(record) == body->previous) {
@@ -288,7 +285,7 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
 }
 
 bool TranslateMacroDefinition(Session& s) {
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   if (b.upper[0] != '#' || b.upper[1] == '(') return false;
   const std::string text(b.Statement().substr(1));
   DefineMacro(s, text);
@@ -297,7 +294,7 @@ bool TranslateMacroDefinition(Session& s) {
 
 bool TranslateMacroCall(Session& s) {
   if (s.macros.definitions == 0) return false;
-  const translate::StatementBlock& b = s.statement.block;
+  const statement::StatementBlock& b = s.statement.block;
   const std::string_view statement = b.Statement();
   size_t n = 0;
   while (n < statement.size() && static_cast<unsigned char>(statement[n]) >= '0') ++n;
@@ -308,22 +305,22 @@ bool TranslateMacroCall(Session& s) {
   }
   const std::string_view name =
       s.labels.case_folding() ? b.Upper().substr(0, n) : statement.substr(0, n);
-  const std::optional<LabelRecord> record =
-      s.labels.FindLabel(name, CurrentPackage(s), LookupKind::kMacro);
+  const std::optional<labels::LabelRecord> record =
+      s.labels.FindLabel(name, CurrentPackage(s), labels::LookupKind::kMacro);
   if (!record) return false;
   const std::optional<uint16_t> body = s.labels.ValueReference(record->offset);
-  if (!body || *body == kNoOffset) return false;
+  if (!body || *body == labels::kNoOffset) return false;
   const std::string behind(statement.substr(n));
   ExpandMacro(s, behind, record->offset);
   return true;
 }
 
-void ClearMacroArguments(Session& s) { s.macros.arguments = ArgumentList{}; }
+void ClearMacroArguments(Session& s) { s.macros.arguments = labels::ArgumentList{}; }
 
 bool SubstituteFunctionResult(Session& s, std::string_view result, std::span<char> out) {
-  const SubstitutedLine expanded =
-      SubstituteMacroEscapes(result, s.macros.arguments, FunctionContext(s), s.reporter);
+  const labels::SubstitutedLine expanded =
+      labels::SubstituteMacroEscapes(result, s.macros.arguments, FunctionContext(s), s.reporter);
   return CopyText(expanded.text, out.data(), out.size()) == expanded.text.size();
 }
 
-}  // namespace qndx::labels
+}  // namespace qndx::control

@@ -1,4 +1,4 @@
-#include "source/raw_include.h"
+#include "translate/raw_include.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "diag/messages.h"
-#include "driver/session.h"
+#include "session/session.h"
 
-namespace qndx::source {
+namespace qndx::translate {
 
 namespace {
 
@@ -250,4 +250,4 @@ bool TranslateDataInclude(Session& s, std::string_view upper) {
   return true;
 }
 
-}  // namespace qndx::source
+}  // namespace qndx::translate

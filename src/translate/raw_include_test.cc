@@ -1,4 +1,4 @@
-#include "source/raw_include.h"
+#include "translate/raw_include.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qndx::source {
+namespace qndx::translate {
 namespace {
 
 TEST(RawIncludeTest, RangeForms) {
@@ -97,4 +97,4 @@ TEST(RawIncludeTest, Encoding) {
 }
 
 }  // namespace
-}  // namespace qndx::source
+}  // namespace qndx::translate

@@ -1,4 +1,4 @@
-#include "translate/virtual_stack.h"
+#include "session/virtual_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "common/memory_host.h"
 #include "common/run_stop.h"
 
-namespace qndx::translate {
+namespace qndx {
 namespace {
 
 struct StackHarness {
@@ -63,4 +63,4 @@ TEST(VirtualStack, GuardsNeverThrowOnImbalance) {
 }
 
 }  // namespace
-}  // namespace qndx::translate
+}  // namespace qndx

@@ -1,4 +1,4 @@
-#include "labels/macros.h"
+#include "control/macros.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "driver/driver.h"
 #include "labels/macro_arguments.h"
 
-namespace qndx::labels {
+namespace qndx::control {
 namespace {
 
 using control::CheckAll;
@@ -157,20 +157,20 @@ TEST(MacroBounds, ArgumentsBodiesAndWork) {
   }
   SourceHarness work;
   EXPECT_THROW(work.Compile(bomb + "A20"), RunStop);
-  EXPECT_EQ(work.s.macros.expanded_lines, kMaxExpandedLinesPerPass + 1);
+  EXPECT_EQ(work.s.macros.expanded_lines, labels::kMaxExpandedLinesPerPass + 1);
   // Endless recursion ends at the virtual stack.
   SourceHarness deep;
   EXPECT_THROW(deep.Compile("#R=R %R\nR"), RunStop);
 }
 
 TEST(MacroArguments, ReadAndShift) {
-  ArgumentList list;
-  EXPECT_EQ(ReadArguments("", list).read, ArgumentsRead::kRead);
+  labels::ArgumentList list;
+  EXPECT_EQ(labels::ReadArguments("", list).read, labels::ArgumentsRead::kRead);
   EXPECT_FALSE(list.has_part());
-  ReadArguments("()", list);
+  labels::ReadArguments("()", list);
   EXPECT_TRUE(list.has_part());
   EXPECT_EQ(list.count(), 0u);
-  const ArgumentsResult r = ReadArguments("(a,'b,c',(d))=x", list);
+  const labels::ArgumentsResult r = labels::ReadArguments("(a,'b,c',(d))=x", list);
   EXPECT_EQ(r.end, 13u);
   ASSERT_EQ(list.count(), 3u);
   EXPECT_EQ(list.Argument(1), "'b,c'");
@@ -180,7 +180,7 @@ TEST(MacroArguments, ReadAndShift) {
   EXPECT_EQ(list.Argument(0), "'b,c'");
   EXPECT_EQ(list.Argument(5), "");
   // The buffer holds 1015 bytes, terminators included.
-  ArgumentList full;
+  labels::ArgumentList full;
   EXPECT_TRUE(full.Append(std::string(1014, 'x')));
   EXPECT_FALSE(full.Append(""));
 }
@@ -198,4 +198,4 @@ TEST(MacroPasses, SecondPassDefinesAgainSilently) {
 }
 
 }  // namespace
-}  // namespace qndx::labels
+}  // namespace qndx::control

@@ -1,11 +1,12 @@
-#include "translate/statement_text.h"
+#include "statement/statement_text.h"
 
 #include <cstring>
 
 #include "common/text.h"
 #include "diag/messages.h"
+#include "session/session.h"
 
-namespace qndx::translate {
+namespace qndx::statement {
 
 namespace {
 
@@ -167,4 +168,39 @@ SplitResult SplitStatement(StatementBlock& b, diag::Reporter& reporter) {
   return SplitResult::kLastStatement;
 }
 
-}  // namespace qndx::translate
+namespace {
+
+constexpr size_t kMaxRewrittenLength = 512;
+
+}  // namespace
+
+bool RenormaliseStatement(Session& s, std::string_view text) {
+  StatementBlock& b = s.statement.block;
+  if (!NormaliseIntoStatement(b, text)) s.reporter.ReportMessage(diag::msg::kLineTooLong);
+  RefreshUpper(b);
+  return b.statement_length > 0;
+}
+
+bool RewriteStatement(Session& s, size_t pos, size_t count, std::string_view text) {
+  StatementBlock& b = s.statement.block;
+  const size_t length = b.statement_length;
+  if (pos > length) return false;
+  count = std::min(count, length - pos);
+  const size_t new_length = length - count + text.size();
+  if (new_length > kMaxRewrittenLength && new_length > length) {
+    s.reporter.ReportMessage(diag::msg::kLineTooLong);
+    return false;
+  }
+  ReplaceSpan(b.statement, kStatementMaxLength + 1, pos, count, text);
+  RenormaliseStatement(s, {b.statement, new_length});
+  return true;
+}
+
+void CheckTerminated(Session& s, std::string_view text, int number) {
+  if (text.size() < kCheckpointLength) return;
+  if (std::memchr(text.data(), '\0', kCheckpointLength) == nullptr) {
+    s.reporter.ReportCheckpoint(number);
+  }
+}
+
+}  // namespace qndx::statement

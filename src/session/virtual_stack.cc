@@ -1,9 +1,9 @@
-#include "translate/virtual_stack.h"
+#include "session/virtual_stack.h"
 
 #include "common/run_stop.h"
 #include "diag/messages.h"
 
-namespace qndx::translate {
+namespace qndx {
 
 void VirtualStack::Push(size_t n) {
   const size_t rounded = Rounded(n);
@@ -33,4 +33,4 @@ void VirtualStack::Release(size_t n) noexcept {
   }
 }
 
-}  // namespace qndx::translate
+}  // namespace qndx

@@ -18,7 +18,7 @@ namespace qndx {
 struct Session;
 }
 
-namespace qndx::labels {
+namespace qndx::control {
 
 inline constexpr diag::Message kMacroIncomplete{diag::Severity::kError,
                                                 "Macro definition is incomplete!"};
@@ -54,4 +54,4 @@ void ClearMacroArguments(Session& s);
 // made replaced, into out (cut to fit; false when cut).
 bool SubstituteFunctionResult(Session& s, std::string_view result, std::span<char> out);
 
-}  // namespace qndx::labels
+}  // namespace qndx::control

@@ -9,20 +9,20 @@
 #include "control/operand_state.h"
 #include "control/structure_state.h"
 #include "diag/reporter.h"
-#include "driver/run_options.h"
 #include "labels/label_store.h"
 #include "labels/macro_state.h"
 #include "labels/packages.h"
+#include "output/emitter.h"
+#include "output/output_stack.h"
+#include "output/output_writer.h"
+#include "session/run_options.h"
+#include "session/virtual_stack.h"
 #include "source/directive_settings.h"
 #include "source/file_state.h"
-#include "source/output_stack.h"
-#include "source/output_writer.h"
 #include "source/source_state.h"
-#include "translate/builtins.h"
-#include "translate/emitter.h"
+#include "statement/statement_state.h"
+#include "translate/builtin_state.h"
 #include "translate/proc_state.h"
-#include "translate/statement_state.h"
-#include "translate/virtual_stack.h"
 
 namespace qndx {
 
@@ -60,12 +60,12 @@ struct Session {
   source::DirectiveSettings directives;
   source::FileState file;
   source::SourceRunState source;
-  source::OutputWriter writer;
-  source::OutputStack outputs;
-  translate::TargetSettings target;
-  translate::Emitter emitter;
-  translate::VirtualStack vstack;
-  translate::StatementState statement;
+  output::OutputWriter writer;
+  output::OutputStack outputs;
+  output::TargetSettings target;
+  output::Emitter emitter;
+  VirtualStack vstack;
+  statement::StatementState statement;
   translate::BuiltinState builtins;
   translate::ProcState procedures;
   labels::LabelStore labels;
@@ -83,5 +83,11 @@ struct Session {
   // Generated-label counters at the end of pass 1 and of pass 2.
   LabelCounters pass_counters[2];
 };
+
+// The counters that number generated labels, as they stand now.
+LabelCounters GeneratedLabelCounters(const Session& s);
+
+// Sets every per-pass counter and stack back to its start value.
+void ResetPass(Session& s);
 
 }  // namespace qndx

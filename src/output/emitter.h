@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "source/output_writer.h"
+#include "output/output_writer.h"
 
-namespace qndx::translate {
+namespace qndx::output {
 
 enum class TargetMode : uint8_t { kRealMode = 0, kPmode = 1, kPmodeW = 2 };
 
@@ -24,7 +24,7 @@ struct TargetSettings {
 class Emitter {
  public:
   // line_tag points at the file processor's tag, which lives as long as the session.
-  Emitter(source::OutputWriter& writer, const TargetSettings& target, const char* line_tag)
+  Emitter(output::OutputWriter& writer, const TargetSettings& target, const char* line_tag)
       : writer_(writer), target_(target), line_tag_(line_tag) {}
 
   // Expands a template with up to three operand texts into output lines.
@@ -34,7 +34,7 @@ class Emitter {
   void EmitLine(std::string_view text);
 
  private:
-  source::OutputWriter& writer_;
+  output::OutputWriter& writer_;
   const TargetSettings& target_;
   const char* line_tag_;
   // The expansion's buffer; it grows to the largest expansion's bound.
@@ -42,4 +42,4 @@ class Emitter {
   size_t capacity_ = 0;
 };
 
-}  // namespace qndx::translate
+}  // namespace qndx::output

@@ -1,4 +1,4 @@
-#include "translate/emitter.h"
+#include "output/emitter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/memory_host.h"
 
-namespace qndx::translate {
+namespace qndx::output {
 namespace {
 
 struct Expansion {
@@ -18,7 +18,7 @@ Expansion Expand(std::string_view tmpl, TargetMode mode, int indent = 0, std::st
                  std::string_view op1 = "x") {
   MemoryHost host;
   diag::Reporter reporter(host);
-  source::OutputWriter writer(host, reporter);
+  output::OutputWriter writer(host, reporter);
   writer.CreateOutput("O");
   writer.EndLine("");  // be at a line start, like any line after the first
   TargetSettings target;
@@ -75,4 +75,4 @@ TEST(ExpandTemplate, OperandsAreNotScanned) {
 }
 
 }  // namespace
-}  // namespace qndx::translate
+}  // namespace qndx::output

@@ -1,4 +1,4 @@
-#include "source/output_writer.h"
+#include "output/output_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "common/memory_host.h"
 #include "common/run_stop.h"
 
-namespace qndx::source {
+namespace qndx::output {
 namespace {
 
 class OutputWriterTest : public ::testing::Test {
@@ -109,4 +109,4 @@ TEST_F(OutputWriterTest, FailedWriteEndsTheRunNamingTheFile) {
 }
 
 }  // namespace
-}  // namespace qndx::source
+}  // namespace qndx::output
