@@ -39,9 +39,11 @@ def run(binary, folder, options, source):
         proc = subprocess.run([binary] + options + [source], cwd=work, capture_output=True,
                               timeout=60, stdin=subprocess.DEVNULL)
         # The timing differs from run to run, and the configuration file is
-        # looked for beside each binary.
+        # looked for beside each binary and in the share folder above it.
         home = os.path.dirname(binary).encode() + b"/"
-        console = b"\n".join(line.replace(home, b"<bin>/") for line in proc.stdout.split(b"\n")
+        root = os.path.dirname(os.path.dirname(binary)).encode() + b"/"
+        console = b"\n".join(line.replace(home, b"<bin>/").replace(root, b"<root>/")
+                             for line in proc.stdout.split(b"\n")
                              if not line.startswith(b"Total time:"))
         files = {}
         for name in sorted(os.listdir(work)):
