@@ -228,6 +228,10 @@ constexpr std::string_view kMemoryForms[] = {"FADD %1",  "FSUB %1", "FMUL %1",
 constexpr std::string_view kPopForms[] = {"FADDP ST(1),ST", "FSUBP ST(1),ST", "FMULP ST(1),ST",
                                           "FDIVP ST(1),ST", "FADDP ST(1),ST", "FSUBRP ST(1),ST",
                                           "FMULP ST(1),ST", "FDIVRP ST(1),ST"};
+// NASM names the stack registers ST0 to ST7.
+constexpr std::string_view kNasmPopForms[] = {"FADDP ST1,ST0", "FSUBP ST1,ST0", "FMULP ST1,ST0",
+                                              "FDIVP ST1,ST0", "FADDP ST1,ST0", "FSUBRP ST1,ST0",
+                                              "FMULP ST1,ST0", "FDIVRP ST1,ST0"};
 
 class Compiler {
  public:
@@ -286,6 +290,8 @@ class Compiler {
     if (st_.depth > st_.max_depth) st_.max_depth = st_.depth;
     if (!st_.dry) s_.emitter.ExpandTemplate(tmpl, operand);
   }
+
+  bool Nasm() const { return s_.options.nasm_syntax; }
 
   std::string ConstantText(Extended v) { return MakeFpuConstantOperand(s_, v, !st_.dry); }
 
@@ -385,10 +391,10 @@ class Compiler {
           case kDivide:
             return Constant(Extended(1));
           case kAdd:
-            Emit("FLD %1//FADD ST,ST", l.text, 2, 1);
+            Emit(Nasm() ? "FLD %1//FADD ST0,ST0" : "FLD %1//FADD ST,ST", l.text, 2, 1);
             return {Kind::kStack, l.sign, {}, {}};
           default:
-            Emit("FLD %1//FMUL ST,ST", l.text, 2, 1);
+            Emit(Nasm() ? "FLD %1//FMUL ST0,ST0" : "FLD %1//FMUL ST,ST", l.text, 2, 1);
             return {Kind::kStack, false, {}, {}};
         }
       }
@@ -432,7 +438,7 @@ class Compiler {
       uint8_t code = op;
       absorb_sign(code);
       if (swapped) code ^= 4;
-      Emit(kPopForms[code], {}, 1, -1);
+      Emit(Nasm() ? kNasmPopForms[code] : kPopForms[code], {}, 1, -1);
       return {Kind::kStack, s, {}, {}};
     }
     s_.host.ConsoleWrite("INTERNAL ERROR! unsupported parametertipus-kombinacio!\r\n");

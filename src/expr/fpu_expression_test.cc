@@ -125,7 +125,8 @@ TEST_F(FpuExpressionTest, NasmConstantsAreDataItems) {
   s.options.nasm_syntax = true;
   EXPECT_EQ(Compile("X*2+Y*2"),
             "FLD X|FMUL qword [FPU_2.00000000000000000E0000]|FLD Y|"
-            "FMUL qword [FPU_2.00000000000000000E0000]|FADDP ST(1),ST");
+            "FMUL qword [FPU_2.00000000000000000E0000]|FADDP ST1,ST0");
+  EXPECT_EQ(Compile("X*X"), "FLD X| FMUL ST0,ST0");
   EXPECT_EQ(Compile("X/(-4)"), "FLD X|FMUL qword [FPU_M2.50000000000000000EM0001]");
   output::CloseIndirect(s);
   EXPECT_EQ(File("CONST.IND"),
