@@ -502,25 +502,20 @@ StageResult Statements(Session& s, LineWork& w) {
   return StageResult::kNext;
 }
 
-// The stages of a line, in order.
-constexpr LineStage kLineStages[] = {
-    IntermediateFile, LineAsRead, Comments,  Skipping,  UpperCopy,     CommentBlocks,
-    MacroBody,        ModeLines,  Processor, UsageMark, DirectiveLine, Statements,
-};
-
-LineResult ProcessLine(Session& s) {
+// Runs the stages in order until one finishes with the line. The stages
+// are template arguments so that each call is direct.
+template <LineStage... kStages>
+LineResult RunStages(Session& s) {
   LineWork work;
-  for (const LineStage stage : kLineStages) {
-    switch (stage(s, work)) {
-      case StageResult::kGoOn:
-        continue;
-      case StageResult::kNext:
-        return LineResult::kNext;
-      case StageResult::kEndOfStretch:
-        return LineResult::kEndOfStretch;
-    }
-  }
-  return LineResult::kNext;
+  StageResult result = StageResult::kGoOn;
+  static_cast<void>(((result = kStages(s, work), result == StageResult::kGoOn) && ...));
+  return result == StageResult::kEndOfStretch ? LineResult::kEndOfStretch : LineResult::kNext;
+}
+
+// The stages of a line, in order.
+LineResult ProcessLine(Session& s) {
+  return RunStages<IntermediateFile, LineAsRead, Comments, Skipping, UpperCopy, CommentBlocks,
+                   MacroBody, ModeLines, Processor, UsageMark, DirectiveLine, Statements>(s);
 }
 
 }  // namespace
