@@ -48,6 +48,9 @@ struct Session {
         vstack(h, reporter),
         labels(h, reporter) {
     reporter.SetLocation({file.name.file_name, &file.name.line_number, file.line_text});
+    statement.source =
+        statement::SourceLine(file.line_text, sizeof(file.line_text), file.comment_text,
+                              file.name.line_tag, &file.name.library_mode);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

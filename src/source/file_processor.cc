@@ -16,6 +16,7 @@
 #include "source/fileinfo.h"
 #include "source/line_reader.h"
 #include "translate/dispatcher.h"
+#include "translate/procedures.h"
 
 namespace qndx::source {
 
@@ -161,7 +162,7 @@ void SplitBlockComments(Session& s, bool star) {
 
 void PassThroughLine(Session& s) {
   FileState& f = s.file;
-  if (f.name.library_mode && !f.name.emit_enabled) return;
+  if (translate::LibraryDropsCode(s)) return;
   s.writer.WriteText(f.line_text);
   s.writer.WriteText(f.comment_text);
   s.writer.EndLine(f.name.line_tag);
@@ -314,6 +315,20 @@ void WriteUsageMarkLabel(Session& s) {
   s.writer.EndLine(label);
   s.source.usage_mark = true;
 }
+
+// Turns the procedures' emit flag on for a file and gives the including
+// file its flag back at the end.
+class EmitFlagScope {
+ public:
+  explicit EmitFlagScope(bool& flag) : flag_(flag), outer_(flag) { flag_ = true; }
+  ~EmitFlagScope() { flag_ = outer_; }
+  EmitFlagScope(const EmitFlagScope&) = delete;
+  EmitFlagScope& operator=(const EmitFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool outer_;
+};
 
 // Processes a nested file with block (part of the current file's state)
 // saved on the virtual stack around it.
@@ -566,7 +581,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
   f.name.line_number = 0;
   f.name.translate_mode = true;
   f.name.library_mode = library;
-  f.name.emit_enabled = true;
+  const EmitFlagScope emit(s.procedures.emit_enabled);
   f.name.package_file = false;
   f.name.comment_block = false;
 

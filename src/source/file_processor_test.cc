@@ -116,6 +116,18 @@ TEST_F(FileProcessorTest, IncludeResolution) {
   EXPECT_EQ(s.vstack.used(), 0u);
 }
 
+// A nested file starts with code emitted and gives the library back its
+// dropping of an unused procedure.
+TEST_F(FileProcessorTest, NestedFileKeepsTheLibrarysEmitFlag) {
+  host.AddFile("L.LIB", "Unused PROC\r\nINCLUDE X.INC\r\nMov AX,1\r\nUnused ENDP\r\nnop\r\n");
+  host.AddFile("X.INC", "Inc BX\r\n");
+  output::OpenIndirect(s, "P.ASM");
+  ProcessSourceFile(s, "L.LIB", true);
+  output::CloseIndirect(s);
+  EXPECT_TRUE(s.procedures.emit_enabled);
+  EXPECT_EQ(host.FileContent("P.ASM"), "Inc BX;[X.INC#1]\r\n");
+}
+
 TEST_F(FileProcessorTest, PackageFileLines) {
   host.AddFile("PK.QXO",
                ".ASM\r\n raw ; kept\r\n.QDX\r\n.COMPPROC X ; c\r\n{DATA\r\nd\r\n}\r\nother\r\n");

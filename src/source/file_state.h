@@ -31,7 +31,6 @@ struct FileNamePart {
   uint32_t tag_number = 0;
   bool translate_mode = true;
   bool library_mode = false;
-  bool emit_enabled = true;
   bool package_file = false;
   bool comment_block = false;
 };

@@ -57,7 +57,42 @@ struct StatementBlock {
 };
 static_assert(std::is_trivially_copyable_v<StatementBlock>);
 
+// The source line being translated, as the file processor holds it; the
+// translators see the file processor's line only through this view. The
+// buffers live as long as the session, so the view is made once with it.
+class SourceLine {
+ public:
+  SourceLine() = default;
+  SourceLine(const char* text, size_t text_capacity, char* comment, const char* tag,
+             const bool* from_library)
+      : text_(text),
+        text_capacity_(text_capacity),
+        comment_(comment),
+        tag_(tag),
+        from_library_(from_library) {}
+
+  // The line's text as it stands (NUL-terminated).
+  const char* text() const { return text_; }
+  size_t text_capacity() const { return text_capacity_; }
+  // The line's comment, which goes out behind the first statement passed
+  // through; empty once written.
+  std::string_view comment() const { return comment_; }
+  void DropComment() { comment_[0] = '\0'; }
+  // Ends every output line that the source line makes.
+  std::string_view tag() const { return tag_; }
+  // The line belongs to a library, whose unused procedures are dropped.
+  bool from_library() const { return *from_library_; }
+
+ private:
+  const char* text_ = "";
+  size_t text_capacity_ = 1;
+  char* comment_ = nullptr;
+  const char* tag_ = "";
+  const bool* from_library_ = nullptr;
+};
+
 struct StatementState {
+  SourceLine source;
   StatementBlock block{};
   // Lines written after the current statement (post-increment results).
   std::string post_statement;

@@ -149,10 +149,6 @@ struct Step {
   Needs needs = Needs::kNothing;
 };
 
-bool LibraryDropsCode(const Session& s) {
-  return s.file.name.library_mode && !s.file.name.emit_enabled;
-}
-
 // A step whose translator reports whether it claimed the statement: the
 // step's outcome when it did, else the next step.
 template <auto kTranslate, Outcome kClaimed>
@@ -647,15 +643,15 @@ Outcome TranslateStatement(Session& s, StepContext& context, size_t rest_length)
 // Writes the statement with the pending comment and the line tag.
 void PassThrough(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
-  char* comment = s.file.comment_text;
-  if (comment[0] == '\0') {
-    if (b.statement_length > 0) s.writer.WriteLine(b.Statement(), s.file.name.line_tag);
+  statement::SourceLine& line = s.statement.source;
+  if (line.comment().empty()) {
+    if (b.statement_length > 0) s.writer.WriteLine(b.Statement(), line.tag());
     return;
   }
   s.writer.WriteText(b.Statement());
-  s.writer.WriteText(comment);
-  comment[0] = '\0';
-  s.writer.EndLine(s.file.name.line_tag);
+  s.writer.WriteText(line.comment());
+  line.DropComment();
+  s.writer.EndLine(line.tag());
 }
 
 }  // namespace

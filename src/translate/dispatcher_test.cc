@@ -190,7 +190,7 @@ TEST(TranslateLine, LibraryModeDropsUnusedCode) {
   for (bool emit : {false, true}) {
     Harness h;
     h.s.file.name.library_mode = true;
-    h.s.file.name.emit_enabled = emit;
+    h.s.procedures.emit_enabled = emit;
     const std::string out = h.Translate("Mov AX,1 // X EQU 3 // ->VAR y", "; c");
     EXPECT_EQ(out, emit ? Lines({"Mov AX,1; c", "X EQU 3"}) + Separately({"->", "VAR y"}) : "")
         << emit;
@@ -399,7 +399,7 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
     Harness h;
     h.s.statement.screen_steps = screen;
     h.s.file.name.library_mode = library != Library::kNo;
-    h.s.file.name.emit_enabled = library == Library::kNo;
+    h.s.procedures.emit_enabled = library == Library::kNo;
     h.s.labels.DefineLabel("Foo", labels::kTypeProcUsed, labels::kNoOffset, 0);
     if (library == Library::kUsed) TranslateLine(h.s, "Foo PROC");
     for (std::string_view line : kLines) {

@@ -41,10 +41,6 @@ bool IsPrefixWord(std::string_view name) {
   return false;
 }
 
-bool LibraryDropsCode(const Session& s) {
-  return s.file.name.library_mode && !s.file.name.emit_enabled;
-}
-
 // Writes a generated label's definition line.
 void DefineGenerated(Session& s, std::string_view suffix, uint32_t number) {
   std::string line(control::MakeName(s, suffix, number).text());

@@ -123,7 +123,7 @@ TEST(LabelDefinitions, TildeTextInTheName) {
 TEST(LabelDefinitions, LibraryModeRecordsWithoutWriting) {
   Harness h;
   h.s.file.name.library_mode = true;
-  h.s.file.name.emit_enabled = false;
+  h.s.procedures.emit_enabled = false;
   EXPECT_TRUE(DefineStatementLabel(h.Statement("Skipped: Nop").s));
   EXPECT_EQ(h.LabelType("SKIPPED"), labels::kTypeCodeLabel);
   // An unused procedure stays dropped and unrecorded; its scope opens.
@@ -133,7 +133,7 @@ TEST(LabelDefinitions, LibraryModeRecordsWithoutWriting) {
   // A used one switches emission on and is written.
   h.s.labels.DefineLabel("USED", labels::kTypeProcUsed, labels::kNoOffset, 0);
   EXPECT_TRUE(DefineStatementLabel(h.Statement("Used::").s));
-  EXPECT_TRUE(h.s.file.name.emit_enabled);
+  EXPECT_TRUE(h.s.procedures.emit_enabled);
   EXPECT_EQ(h.LabelType("USED"), labels::kTypeProcDefined);
   EXPECT_EQ(h.Output(), Lines({"Used:"}));
 }

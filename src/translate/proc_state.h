@@ -20,6 +20,10 @@ struct ProcSettings {
 
 struct ProcState {
   ProcSettings settings;
+  // Off while a library's procedure that nothing calls is read: its code is
+  // dropped. Each file starts with it on; a nested file leaves the including
+  // file's flag as it found it.
+  bool emit_enabled = true;
 };
 
 }  // namespace qndx::translate

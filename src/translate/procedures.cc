@@ -25,10 +25,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool LibraryDropsCode(const Session& s) {
-  return s.file.name.library_mode && !s.file.name.emit_enabled;
-}
-
 // The first whole word (given in upper case) outside quotes of the
 // upper-case twin. Outside quotes the twin holds upper case only, so a twin
 // without the word as plain text cannot hold it, and most do not.
@@ -83,18 +79,22 @@ void Align(Session& s, std::string_view operands) {
 
 }  // namespace
 
+bool LibraryDropsCode(const Session& s) {
+  return s.statement.source.from_library() && !s.procedures.emit_enabled;
+}
+
 void DefineProcedure(Session& s, std::string_view name) {
-  if (!s.file.name.library_mode) {
+  if (!s.statement.source.from_library()) {
     DefineProcedureRecord(s, name, labels::kTypeProcDefined);
     return;
   }
-  s.file.name.emit_enabled = false;
+  s.procedures.emit_enabled = false;
   name = Trim(name);
   if (name.empty()) return;
   const std::optional<labels::LabelRecord> record =
       s.labels.FindLabel(name, control::CurrentPackage(s));
   if (!record || record->type != labels::kTypeProcUsed) return;
-  s.file.name.emit_enabled = true;
+  s.procedures.emit_enabled = true;
   DefineProcedureRecord(s, name, labels::kTypeProcDefined);
 }
 
@@ -127,7 +127,7 @@ bool EndProcedure(Session& s) {
     return false;
   }
   s.operands.pass.scopes.Pop();
-  s.file.name.emit_enabled = false;
+  s.procedures.emit_enabled = false;
   return true;
 }
 

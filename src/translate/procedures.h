@@ -19,6 +19,10 @@ namespace qndx::translate {
 // recorded as defined, only when the procedure was used before.
 void DefineProcedure(Session& s, std::string_view name);
 
+// Whether the current line's code is dropped: it belongs to a library's
+// procedure that nothing calls.
+bool LibraryDropsCode(const Session& s);
+
 // The name to write for a definition. Package qualification lands with the
 // packages; no package is ever current yet, so the name is returned as it
 // stands.

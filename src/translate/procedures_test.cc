@@ -42,7 +42,7 @@ TEST(Proc, EndpClosesTheScope) {
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Main_");
   EXPECT_TRUE(EndProcedure(h.Statement("Main ENDP").s));
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "_");
-  EXPECT_FALSE(h.s.file.name.emit_enabled);
+  EXPECT_FALSE(h.s.procedures.emit_enabled);
   EXPECT_FALSE(EndProcedure(h.Statement("Mov AX,ENDPOS").s));
 }
 
@@ -50,17 +50,17 @@ TEST(Proc, LibraryModeEmitsOnlyUsedProcedures) {
   Harness h;
   h.s.file.name.library_mode = true;
   EXPECT_EQ(TranslateProc(h.Statement("Unused PROC").s), ProcResult::kDropped);
-  EXPECT_FALSE(h.s.file.name.emit_enabled);
+  EXPECT_FALSE(h.s.procedures.emit_enabled);
   EXPECT_EQ(h.LabelType("UNUSED"), 0u);
   EXPECT_TRUE(EndProcedure(h.Statement("Unused ENDP").s));
   EXPECT_EQ(h.s.operands.pass.scopes.depth(), 0u);
 
   EXPECT_TRUE(MarkCalledProcedure(h.Statement("CALL Used").s));
   EXPECT_EQ(TranslateProc(h.Statement("Used PROC").s), ProcResult::kPassThrough);
-  EXPECT_TRUE(h.s.file.name.emit_enabled);
+  EXPECT_TRUE(h.s.procedures.emit_enabled);
   EXPECT_EQ(h.LabelType("USED"), labels::kTypeProcDefined);
   EXPECT_TRUE(EndProcedure(h.Statement("Used ENDP").s));
-  EXPECT_FALSE(h.s.file.name.emit_enabled);
+  EXPECT_FALSE(h.s.procedures.emit_enabled);
 }
 
 TEST(Calls, BangBecomesCallAndMarksTheProcedure) {

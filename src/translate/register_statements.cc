@@ -224,8 +224,9 @@ bool TranslatePushBlock(Session& s) {
                                                       statement::kStatementStateBlockSize);
     ExpandPushList(s, control::RewriteOperandCopy(s, list));
     RaiseIndent(s, 3);
-    if (std::memchr(s.file.line_text, kLineLabelMark,
-                    strnlen(s.file.line_text, sizeof(s.file.line_text))) != nullptr) {
+    const char* line = s.statement.source.text();
+    if (std::memchr(line, kLineLabelMark, strnlen(line, s.statement.source.text_capacity())) !=
+        nullptr) {
       std::string label(control::MakeName(s, "_SEU", ++s.source.usage_mark_counter).text());
       label += ':';
       s.emitter.EmitLine(label);

@@ -125,7 +125,7 @@ bool TrailingOffset(Session& s, RewriteBuffer& b) {
 
 // B2: a source line that begins with "~=" defines the tilde text.
 bool DefinesTildeText(const Session& s, std::string_view statement) {
-  const char* line = s.file.line_text;
+  const char* line = s.statement.source.text();
   return line[0] == '~' && line[1] == '=' && statement.starts_with("~=");
 }
 
