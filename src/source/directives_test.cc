@@ -16,9 +16,10 @@ namespace {
 // A single-pass compile of P.QX3 into P.ASM with tagging off (so outputs
 // stay short unless a case switches it on).
 struct Compiled {
-  explicit Compiled(std::string_view text, bool tagging = false) {
+  explicit Compiled(std::string_view text, bool tagging = false, bool package = false) {
     s.labels.InitLabelStore(32768);
     s.settings.line_tagging = tagging;
+    s.options.package_compile = package;
     host.AddFile("P.QX3", text);
     output::OpenIndirect(s, "P.ASM");
     ProcessSourceFile(s, "P.QX3", false);
@@ -194,6 +195,15 @@ TEST(DirectivesTest, QdxLineEmptiesTheTagUntilTheNextFile) {
   EXPECT_EQ(wrong.s.reporter.error_count(), 1u);
   EXPECT_TRUE(wrong.s.settings.line_tagging);
   EXPECT_EQ(wrong.Output(), "a;[P.QX3#1]\r\nb\r\n");
+}
+
+// A package compile keeps its stack size and processor lines for the
+// program that uses it.
+TEST(DirectivesTest, PackageCompilePassesStackAndProcessorLines) {
+  Compiled run(".STACK=1024\r\n.386\r\n", false, true);
+  EXPECT_EQ(run.s.options.stack_size_text, "512");
+  EXPECT_EQ(run.s.operands.pass.cpu_class, control::kNoCpuClass);
+  EXPECT_NE(run.Output().find(".STACK=1024\r\n.386\r\n"), std::string::npos) << run.Output();
 }
 
 TEST(DirectivesTest, ErrorFile) {
