@@ -1,5 +1,6 @@
 #include "control/fpu_constant.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,23 @@ std::string Hex64(uint64_t bits) {
   std::string text = "0";
   for (int shift = 60; shift >= 0; shift -= 4) text += kDigits[(bits >> shift) & 15];
   return text + "h";
+}
+
+// Infinities and NaNs have no float text that assemblers read: their bits
+// in the item's size, as a hexadecimal integer.
+std::string NonFiniteBits(expr::Extended v, char size_letter) {
+  if (size_letter == 'Q') return Hex64(expr::DoubleBits(v));
+  if (size_letter == 'T') {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::array<uint8_t, 10> bytes = expr::ExtendedBytes(v);
+    std::string text = "0";
+    for (size_t i = bytes.size(); i-- > 0;) {
+      text += kDigits[bytes[i] >> 4];
+      text += kDigits[bytes[i] & 15];
+    }
+    return text + "h";
+  }
+  return "0" + Hex64(expr::SingleBits(v)).substr(9);
 }
 
 // The NASM size word of a data item's letter.
@@ -91,6 +109,8 @@ bool FpuConstantOperand(Session& s) {
       const int64_t n = expr::RoundToInt64(evaluated.value);
       text = size_letter == 'Q' ? Hex64(static_cast<uint64_t>(n))
                                 : std::to_string(static_cast<int32_t>(static_cast<uint32_t>(n)));
+    } else if (!evaluated.value.IsFinite()) {
+      text = NonFiniteBits(evaluated.value, size_letter);
     } else {
       text = expr::FormatFloat(evaluated.value);
     }

@@ -49,6 +49,12 @@ TEST_F(FpuConstantTest, ConstantsBecomeDataItems) {
       {"FLD X", "FLD X\r\n", ""},
       {"FLD [BX]", "FLD [BX]\r\n", ""},
       {"FSUBR 2", "FSUBR 2\r\n", ""},
+      // Infinities as their bits.
+      {"FLD 1/0", "FLD QXC_FPUC9\r\n", "QXC_FPUC9 DD 07F800000h\r\n"},
+      {"FLD QWORD PTR -1/0", "FLD QWORD PTR QXC_FPUC10\r\n",
+       "QXC_FPUC10 DQ 0FFF0000000000000h\r\n"},
+      {"FLD TBYTE PTR 1/0", "FLD TBYTE PTR QXC_FPUC11\r\n",
+       "QXC_FPUC11 DT 07FFF8000000000000000h\r\n"},
   };
   for (const Case& c : cases) {
     const auto [out, data] = Translate(c.line);

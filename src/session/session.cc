@@ -12,6 +12,7 @@ LabelCounters GeneratedLabelCounters(const Session& s) {
   c.anonymous_locals = names.anonymous_locals;
   c.return_labels = names.return_counters;
   c.lettered_locals = names.lettered_locals;
+  c.fpu_constants = names.fpu_constant_counter;
   return c;
 }
 

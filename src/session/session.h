@@ -36,6 +36,7 @@ struct LabelCounters {
   uint32_t anonymous_locals = 0;
   std::array<uint32_t, 3> return_labels{};
   std::array<uint32_t, 26> lettered_locals{};
+  int32_t fpu_constants = -1;
   bool operator==(const LabelCounters&) const = default;
 };
 
