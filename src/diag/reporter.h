@@ -53,6 +53,7 @@ class Reporter {
     error_file_name_ = name;
   }
   FileHandle error_file() const { return error_file_; }
+  const std::string& error_file_name() const { return error_file_name_; }
   void CloseErrorFile();
 
   // Reports a message on its channel and counts it by its severity. Fatal

@@ -213,6 +213,10 @@ TEST(DirectivesTest, ErrorFile) {
   Compiled self(".ERRORFILE P.QX3\r\nnop\r\n");
   EXPECT_EQ(self.host.FileContent("P.QX3"), ".ERRORFILE P.QX3\r\nnop\r\n");
   EXPECT_NE(self.host.console().find("Cannot create ERRORFILE!"), std::string::npos);
+  // Reading the error file while the run writes it would never end.
+  Compiled loop(".ERRORFILE E.TXT\r\n.LABEL X\r\nINCLUDE e.txt\r\n");
+  EXPECT_EQ(loop.s.reporter.error_count(), 2u);
+  EXPECT_EQ(loop.host.console().find("Processing \"E.TXT\""), std::string::npos);
 }
 
 TEST(DirectivesTest, IncludeDirectives) {

@@ -45,6 +45,9 @@ bool IsRelative(std::string_view name) {
 
 // Whether name is a file the run is writing: reading it would never end.
 bool IsOutputFile(const Session& s, std::string_view name) {
+  if (s.reporter.error_file() != kNoFile && SameFileName(name, s.reporter.error_file_name())) {
+    return true;
+  }
   if (s.source.pass_number == 1) return SameFileName(name, s.intermediate_path);
   if (SameFileName(name, s.output_name)) return true;
   for (size_t i = 1; i < s.outputs.entry_count; ++i) {
