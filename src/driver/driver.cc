@@ -12,6 +12,7 @@
 #include "driver/label_reports.h"
 #include "driver/options.h"
 #include "driver/usage.h"
+#include "framing/headers.h"
 #include "labels/packages.h"
 #include "output/output_stack.h"
 #include "session/session.h"
@@ -80,6 +81,7 @@ void RunPass1(Session& s) {
   s.packages.Clear();
   s.writer.WriteRawLine(".PACKAGE OFF");
   if (!s.options.package_compile) IncludeList(s, s.uses_list, true);
+  framing::CloseHeaders(s);
   s.writer.CloseOutput();
   s.pass_counters[0] = GeneratedLabelCounters(s);
 }
@@ -134,7 +136,10 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
 
   if (!s.options.package_compile) {
     if (s.options.pass_count == 1) IncludeList(s, s.uses_list, true);
+    framing::CopyHeaderSection(s, "CONST");
     source::MergeIndirect(s);
+    framing::CopyHeaderSection(s, "END");
+    framing::GenerateMakefile(s);
   } else {
     s.writer.EndLine(".QDX");
     if (!s.uses_list.empty()) s.writer.EndLine("USES " + s.uses_list);
@@ -146,6 +151,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   times.end = s.host.TimeOfDay();
   s.reporter.CloseErrorFile();
   s.writer.CloseOutput();
+  framing::CloseHeaders(s);
 }
 
 void PrintSummary(Session& s, const PassTimes& times) {

@@ -9,6 +9,7 @@
 #include "control/operand_state.h"
 #include "control/structure_state.h"
 #include "diag/reporter.h"
+#include "framing/header_state.h"
 #include "labels/label_store.h"
 #include "labels/macro_state.h"
 #include "labels/packages.h"
@@ -78,6 +79,7 @@ struct Session {
   control::OperandState operands;
   control::StructureState structure;
   control::FileStatementState files;
+  framing::HeaderState headers;
 
   std::string source_name;
   std::string output_name;

@@ -5,6 +5,7 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "diag/messages.h"
+#include "framing/headers.h"
 #include "output/output_stack.h"
 #include "session/session.h"
 #include "source/file_processor.h"
@@ -60,6 +61,9 @@ void CopyIndirect(Session& s, std::string_view name) {
 void MergeIndirect(Session& s) {
   output::OutputStack& o = s.outputs;
   for (int var_files = 0; var_files < 2; ++var_files) {
+    // The driver's merge at the end of the run puts the header's piece
+    // in front of the uninitialised data.
+    if (var_files == 1 && s.source.include_depth == 0) framing::CopyHeaderSection(s, "VAR");
     for (size_t i = 1; i < o.entry_count; ++i) {
       output::OutputEntry& e = o.entries[i];
       const bool is_var = e.name.substr(0, 3) == "VAR";

@@ -1,0 +1,42 @@
+#include <optional>
+#include <string>
+
+#include "common/console.h"
+#include "common/text.h"
+#include "session/session.h"
+#include "framing/header_text.h"
+#include "framing/headers.h"
+
+namespace qndx::framing {
+
+void GenerateMakefile(Session& s) {
+  HeaderState& h = s.headers;
+  const std::string& name = s.config.makefile;
+  if (!h.open || !h.at_makefile || name.empty()) return;
+  SayLine(s.host, "Generating MAKEFILE to: ", name);
+  // Never one of the files the run reads or writes.
+  const bool own_file = SameFileName(name, s.source_name) || SameFileName(name, s.output_name);
+  const FileHandle file = own_file ? kNoFile : s.host.Create(name);
+  if (file == kNoFile) {
+    SayLine(s.host, "ERROR: Cannot create file...");
+    return;
+  }
+  const MakefileValues values{WithoutExtension(s.source_name), s.output_name, s.config.tempdir,
+                              s.config.asmoptions, s.config.linkoptions};
+  std::string text;
+  std::string line;
+  while (ReadHeaderLine(s, line)) {
+    if (const std::optional<std::string> marker = MarkerOf(line)) {
+      if (*marker == "END") break;
+      continue;
+    }
+    text += FillMakefileLine(line, values);
+    text += "\r\n";
+  }
+  if (s.host.Write(file, text.data(), text.size()) != static_cast<long>(text.size())) {
+    SayLine(s.host, "ERROR: Cannot write file: ", name);
+  }
+  s.host.Close(file);
+}
+
+}  // namespace qndx::framing
