@@ -7,11 +7,11 @@
 
 #include "common/text.h"
 #include "diag/messages.h"
+#include "framing/headers.h"
 #include "labels/packages.h"
 #include "output/output_stack.h"
 #include "session/session.h"
 #include "session/virtual_stack.h"
-#include "source/directive_calls.h"
 #include "source/file_processor.h"
 #include "source/indirect_merge.h"
 
@@ -94,7 +94,7 @@ Result ProcessorDirective(Session& s, const Args& a) {
   cpu_class =
       text.starts_with("86") || text.starts_with("8086") ? 0 : static_cast<uint8_t>(text[0]);
   if (!first) return Result::kNotConsumed;
-  BringInHeader(s);
+  framing::IncludeHeader(s, s.directives.header_name, s.directives.cpu_text);
   return Done;
 }
 

@@ -21,6 +21,9 @@ struct Compiled {
     s.settings.line_tagging = tagging;
     s.options.package_compile = package;
     host.AddFile("P.QX3", text);
+    // Processor directives bring in a header; this one writes nothing.
+    host.AddFile("HEADERS.H", "..SECTION TASM-COM-REAL\r\n..CODE\r\n..END\r\n");
+    s.config.headers = "HEADERS.H";
     output::OpenIndirect(s, "P.ASM");
     ProcessSourceFile(s, "P.QX3", false);
     output::CloseIndirect(s);

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests: every program in tests/e2e/programs is compiled with
-# /NASM, assembled with nasm into a .COM file and run headless in DOSBox.
+# /NASM, framed by the shipped header library, assembled with nasm -f bin
+# into a .COM file (a .EXE one under an EXE header) and run headless in
+# DOSBox; nasm must not warn. With NAME.cfg as its QUONDRAX.CFG a program
+# that configures a MAKEFILE is built by make from that MAKEFILE instead.
 # Its output and exit code are compared with NAME.out and NAME.exit.
 # The *.inc, *.lib and *.bin files of that folder are copied beside each
 # program, so that programs can INCLUDE, USE and embed them. A program
@@ -45,6 +48,11 @@ run_one() {
       fi
     done <"$programs_dir/$name.packages"
   fi
+  # NAME.cfg is the program's QUONDRAX.CFG; @HEADERS@ stands for the shipped
+  # header library.
+  if [ -f "$programs_dir/$name.cfg" ]; then
+    sed "s#@HEADERS@#$headers#" "$programs_dir/$name.cfg" >"$dir/QUONDRAX.CFG"
+  fi
   (cd "$dir" && "$qndx" /NASM PROG.QX3 PROG.ASM >compile.log 2>&1)
   local compile_exit=$?
   echo "$compile_exit" >"$dir/compile.exit"
@@ -62,8 +70,24 @@ run_one() {
       fi
     done <"$programs_dir/$name.absent"
   fi
-  if ! nasm -f bin -o "$dir/PROG.COM" "$dir/PROG.ASM" >"$dir/nasm.log" 2>&1; then
+  # The header's form decides the program file.
+  local program=PROG.COM
+  grep -q '^Using header type: NASM-EXE' "$dir/compile.log" && program=PROG.EXE
+  local makefile
+  [ -f "$dir/QUONDRAX.CFG" ] && makefile=$(tr -d '\r' <"$dir/QUONDRAX.CFG" | sed -n 's/^MAKEFILE=//p')
+  if [ -n "$makefile" ]; then
+    # The MAKEFILE builds the program from the source alone.
+    rm -f "$dir/PROG.ASM"
+    if ! (cd "$dir" && make -f "$makefile" QNDX="$qndx" >make.log 2>&1) || [ ! -f "$dir/$program" ]; then
+      echo "make -f $makefile did not build $program" >"$dir/failure"
+      return
+    fi
+  elif ! nasm -f bin -o "$dir/$program" "$dir/PROG.ASM" >"$dir/nasm.log" 2>&1; then
     echo "nasm rejected the generated text" >"$dir/failure"
+    return
+  fi
+  if [ -s "$dir/nasm.log" ]; then
+    echo "nasm warned about the generated text" >"$dir/failure"
     return
   fi
   {
@@ -82,7 +106,7 @@ run_one() {
     echo "exit"
   } >"$dir/dosbox.conf"
   {
-    printf 'PROG.COM > OUT.TXT\r\n'
+    printf '%s > OUT.TXT\r\n' "$program"
     for k in $(seq 255 -1 0); do printf 'IF ERRORLEVEL %d GOTO E%d\r\n' "$k" "$k"; done
     for k in $(seq 0 255); do printf ':E%d\r\nECHO %d >EXIT.TXT\r\nGOTO END\r\n' "$k" "$k"; done
     printf ':END\r\n'
@@ -114,7 +138,8 @@ run_one() {
   fi
 }
 export -f run_one
-export qndx work programs_dir
+headers=$(realpath "$here/../../share/qndx/HEADERS.H")
+export qndx work programs_dir headers
 
 # Source lines on the left, beside each of them the generated lines that
 # carry its tag (with their line numbers in PROG.ASM, which nasm's messages

@@ -1,0 +1,2 @@
+PROG.EXE: PROG.ASM
+	nasm -Ox -o PROG.EXE PROG.ASM -s %
