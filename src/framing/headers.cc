@@ -23,8 +23,8 @@ void SectionNotFound(Session& s, std::string_view marker) {
 // (the current directory for a file found there).
 std::string LibraryPath(const Session& s) {
   const std::string& name = s.config.headers;
-  const bool absolute = name.front() == '/' || name.front() == '\\' ||
-                        (name.size() > 1 && name[1] == ':');
+  const bool absolute =
+      name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':');
   return absolute ? name : s.config.directory + name;
 }
 
