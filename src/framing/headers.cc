@@ -6,9 +6,9 @@
 #include "common/console.h"
 #include "common/text.h"
 #include "diag/messages.h"
-#include "session/session.h"
 #include "framing/header_name.h"
 #include "framing/header_text.h"
+#include "session/session.h"
 
 namespace qndx::framing {
 

@@ -3,9 +3,9 @@
 
 #include "common/console.h"
 #include "common/text.h"
-#include "session/session.h"
 #include "framing/header_text.h"
 #include "framing/headers.h"
+#include "session/session.h"
 
 namespace qndx::framing {
 

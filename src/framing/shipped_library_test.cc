@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/memory_host.h"
-#include "session/session.h"
 #include "framing/header_name.h"
 #include "framing/headers.h"
 #include "output/output_stack.h"
+#include "session/session.h"
 
 namespace qndx::framing {
 namespace {

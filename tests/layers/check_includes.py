@@ -11,7 +11,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["common", "diag", "labels", "output", "session", "statement", "expr", "control", "translate", "source",
+LAYERS = ["common", "diag", "labels", "output", "session", "framing", "statement", "expr", "control", "translate", "source",
           "driver"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
 INCLUDE = re.compile(r'^#include "(\w+)/([\w.]+)"', re.M)
