@@ -233,6 +233,24 @@ constexpr std::string_view kNasmPopForms[] = {"FADDP ST1,ST0", "FSUBP ST1,ST0", 
                                               "FDIVP ST1,ST0", "FADDP ST1,ST0", "FSUBRP ST1,ST0",
                                               "FMULP ST1,ST0", "FDIVRP ST1,ST0"};
 
+// The state of an operator node (operator, and for each operand its text
+// position, kind, sign, value, stack depth and name buffer, then the order
+// and the operator's place), charged to the virtual stack while the node's
+// operands are compiled, so that nesting ends with "Out of virtual stack!"
+// as other recursion does.
+constexpr size_t kNodeStateSize = 1 + 2 * (2 + 1 + 1 + 10 + 2 + 20) + 1 + 2 + 1;
+
+class NodeStateCharge {
+ public:
+  explicit NodeStateCharge(VirtualStack& stack) : stack_(stack) { stack_.Push(kNodeStateSize); }
+  ~NodeStateCharge() { stack_.Pop(kNodeStateSize); }
+  NodeStateCharge(const NodeStateCharge&) = delete;
+  NodeStateCharge& operator=(const NodeStateCharge&) = delete;
+
+ private:
+  VirtualStack& stack_;
+};
+
 class Compiler {
  public:
   Compiler(Session& s, const Tree& tree) : s_(s), tree_(tree) {}
@@ -329,6 +347,7 @@ class Compiler {
   }
 
   Operand CompileBinary(const Node& node) {
+    const NodeStateCharge charge(s_.vstack);
     uint8_t op = node.op;
     if (op == kSubtract) ++st_.subtractions;
     int32_t left_max = 0;

@@ -287,6 +287,19 @@ TEST_F(FpuExpressionTest, DeepNestingCompilesQuickly) {
   EXPECT_EQ(Console(), "**FPU** STACK_USAGE=1   COMPILED LINES=101\r\n");
 }
 
+TEST_F(FpuExpressionTest, NestingIsChargedToTheVirtualStack) {
+  EXPECT_EQ(Compile("(A+B)*(C-D)"), "FLD A|FADD B|FLD C|FSUB D|FMULP ST(1),ST");
+  EXPECT_EQ(s.vstack.used(), 0u);
+  s.vstack.Push(65536 - 100);
+  try {
+    Compile("(A+B)*(C-D)");
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exit_code, 2);
+  }
+  EXPECT_NE(host.console().find("Out of virtual stack!"), std::string::npos);
+}
+
 TEST(FindSplitOperator, LastOuterOccurrence) {
   EXPECT_EQ(FindSplitOperator("A-B-C", '-').position, 3u);
   EXPECT_EQ(FindSplitOperator("-A", '-').position, std::nullopt);
