@@ -170,13 +170,13 @@ void EndCase(Session& s) {
 
 uint32_t OpenCaseCount(const Session& s) { return s.structure.pass.cases.depth; }
 
-StructureStep TranslateEndCase(Session& s) {
+statement::StepResult TranslateEndCase(Session& s) {
   if (s.statement.block.Upper() != "ENDCASE") return {};
   EndCase(s);
-  return {StepResult::kEndsLine};
+  return {statement::Verdict::kEndsLine};
 }
 
-StructureStep TranslateCaseBranch(Session& s) {
+statement::StepResult TranslateCaseBranch(Session& s) {
   CasePass& cases = s.structure.pass.cases;
   if (!cases.awaiting_branch) return {};
   const statement::StatementBlock& b = s.statement.block;
@@ -186,22 +186,22 @@ StructureStep TranslateCaseBranch(Session& s) {
     TextBuffer statement;
     CaseBranch(s, CopyInto(statement, b.Statement()));
   }
-  return {StepResult::kEndsLine};
+  return {statement::Verdict::kEndsLine};
 }
 
-StructureStep TranslateEndBranch(Session& s) {
+statement::StepResult TranslateEndBranch(Session& s) {
   // END with no CASE open is assembler text (the end of the module).
   if (s.structure.pass.cases.depth == 0 || s.statement.block.Upper() != "END") return {};
   EndBranch(s);
-  return {StepResult::kEndsLine};
+  return {statement::Verdict::kEndsLine};
 }
 
-StructureStep TranslateCase(Session& s) {
+statement::StepResult TranslateCase(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("CASE ")) return {};
   TextBuffer text;
   BeginCase(s, CopyInto(text, b.Statement().substr(5)));
-  return {StepResult::kDone};
+  return {statement::Verdict::kDone};
 }
 
 }  // namespace qndx::control

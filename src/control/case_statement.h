@@ -24,13 +24,13 @@ GeneratedName MakeCaseLabel(const Session& s, uint32_t number, std::string_view 
 // The dispatcher's recognisers, on the current statement (which still holds
 // the rest of the line for the first three).
 // "ENDCASE" alone.
-StructureStep TranslateEndCase(Session& s);
+statement::StepResult TranslateEndCase(Session& s);
 // While a branch head is expected: "ELSE" alone, or a branch head.
-StructureStep TranslateCaseBranch(Session& s);
+statement::StepResult TranslateCaseBranch(Session& s);
 // "END" alone while a CASE is open.
-StructureStep TranslateEndBranch(Session& s);
+statement::StepResult TranslateEndBranch(Session& s);
 // "CASE " and the expression.
-StructureStep TranslateCase(Session& s);
+statement::StepResult TranslateCase(Session& s);
 
 // Opens a CASE on the expression (a trailing " OF" is dropped).
 void BeginCase(Session& s, std::string_view text);

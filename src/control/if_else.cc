@@ -104,7 +104,7 @@ void EndIf(Session& s) {
   if (level.result == ConditionResult::kCodeEmitted) DefineStructLabel(s, level.pending);
 }
 
-StructureStep TranslateIfThenStatement(Session& s) {
+statement::StepResult TranslateIfThenStatement(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithIfKeyword(upper) || !(b.summary.HasAll("DO") || b.summary.HasAll("THENCMD"))) {
@@ -118,23 +118,23 @@ StructureStep TranslateIfThenStatement(Session& s) {
   const size_t length = word == thencmd ? 7 : 2;
   const std::string_view statement = b.Statement();
   IfThenStatement(s, statement.substr(2, word - 2), TrimBlanks(statement.substr(word + length)));
-  return {StepResult::kEndsLine};
+  return {statement::Verdict::kEndsLine};
 }
 
-StructureStep TranslateElse(Session& s) {
+statement::StepResult TranslateElse(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with("ELSE") || (upper.size() > 4 && upper[4] != ' ' && upper[4] != '/')) {
     return {};
   }
-  if (Else(s) == ElseEffect::kElsePart) return {StepResult::kRestContinues, 4};
+  if (Else(s) == ElseEffect::kElsePart) return {statement::Verdict::kRestContinues, 4};
   // The rest of the line belongs to the dead else part, which may end on it.
   const std::optional<std::string_view> kept = SkipFilter(s, b.Statement().substr(4));
-  if (!kept) return {StepResult::kEndsLine};
-  return {StepResult::kRestContinues, static_cast<size_t>(kept->data() - b.statement)};
+  if (!kept) return {statement::Verdict::kEndsLine};
+  return {statement::Verdict::kRestContinues, static_cast<size_t>(kept->data() - b.statement)};
 }
 
-StructureStep TranslateIf(Session& s) {
+statement::StepResult TranslateIf(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithIfKeyword(upper)) return {};
@@ -147,13 +147,13 @@ StructureStep TranslateIf(Session& s) {
   } else {
     IfThenJump(s, condition.substr(2, then - 2), b.Statement().substr(then + 4));
   }
-  return {StepResult::kDone};
+  return {statement::Verdict::kDone};
 }
 
-StructureStep TranslateEndIf(Session& s) {
+statement::StepResult TranslateEndIf(Session& s) {
   if (s.statement.block.Upper() != "ENDIF") return {};
   EndIf(s);
-  return {StepResult::kDone};
+  return {statement::Verdict::kDone};
 }
 
 }  // namespace qndx::control

@@ -16,13 +16,13 @@ namespace qndx::control {
 // The dispatcher's recognisers; each tests its form on the current
 // statement and translates it.
 // IF ... THENCMD statement, IF ... DO statement (before the "//" position).
-StructureStep TranslateIfThenStatement(Session& s);
+statement::StepResult TranslateIfThenStatement(Session& s);
 // ELSE alone or followed by a blank or "/"; the text after ELSE is the rest.
-StructureStep TranslateElse(Session& s);
+statement::StepResult TranslateElse(Session& s);
 // Block IF, and IF ... THEN label.
-StructureStep TranslateIf(Session& s);
+statement::StepResult TranslateIf(Session& s);
 // ENDIF alone.
-StructureStep TranslateEndIf(Session& s);
+statement::StepResult TranslateEndIf(Session& s);
 
 // Opens an IF whose code jumps to its else label when the condition (the
 // text after the letters IF) is false. Nothing when 64 IFs are open.

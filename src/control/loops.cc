@@ -481,7 +481,7 @@ void LoopStatement(Session& s, std::string_view text_in) {
 // ---------------------------------------------------------------------------
 // Recognisers
 
-StructureStep TranslateWhileStatement(Session& s) {
+statement::StepResult TranslateWhileStatement(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!StartsWithWhileKeyword(upper) || !b.summary.HasAll("DO")) return {};  // and DOCMD
@@ -496,19 +496,19 @@ StructureStep TranslateWhileStatement(Session& s) {
   const size_t length = word == docmd ? 5 : 2;
   WhileStatement(s, ConditionSource(s, b).substr(5, word - 5),
                  TrimBlanks(b.Statement().substr(word + length)));
-  return {StepResult::kEndsLine};
+  return {statement::Verdict::kEndsLine};
 }
 
-StructureStep TranslateRepeat(Session& s) {
+statement::StepResult TranslateRepeat(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
   if (!upper.starts_with("REPEAT") || (upper.size() > 6 && upper[6] != ' ' && upper[6] != '/')) {
     return {};
   }
   BeginRepeat(s);
-  return {StepResult::kRestContinues, 6};
+  return {statement::Verdict::kRestContinues, 6};
 }
 
-StructureStep TranslateLoop(Session& s) {
+statement::StepResult TranslateLoop(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with("LOOP")) return {};
@@ -517,24 +517,24 @@ StructureStep TranslateLoop(Session& s) {
     return {};
   }
   LoopStatement(s, b.Statement().substr(4));
-  return {StepResult::kEndsLine};
+  return {statement::Verdict::kEndsLine};
 }
 
-StructureStep TranslateFor(Session& s) {
+statement::StepResult TranslateFor(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("FOR")) return {};
   if (!BeginFor(s, b.Statement(), b.Upper())) return {};
-  return {StepResult::kEndsLine};
+  return {statement::Verdict::kEndsLine};
 }
 
-StructureStep TranslateWhile(Session& s) {
+statement::StepResult TranslateWhile(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   if (!StartsWithWhileKeyword(b.Upper())) return {};
   BeginWhile(s, ConditionSource(s, b).substr(5));
-  return {StepResult::kDone};
+  return {statement::Verdict::kDone};
 }
 
-StructureStep TranslateUntil(Session& s) {
+statement::StepResult TranslateUntil(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (!upper.starts_with("UNTIL")) return {};
@@ -542,10 +542,10 @@ StructureStep TranslateUntil(Session& s) {
   while (i < upper.size() && i < 7 && (upper[i] == 'S' || upper[i] == 'N')) ++i;
   if (i >= upper.size() || upper[i] != ' ') return {};
   Until(s, b.Statement().substr(5));
-  return {StepResult::kDone};
+  return {statement::Verdict::kDone};
 }
 
-StructureStep TranslateLoopEnd(Session& s) {
+statement::StepResult TranslateLoopEnd(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
   if (upper == "NEXT") {
     Next(s);
@@ -554,7 +554,7 @@ StructureStep TranslateLoopEnd(Session& s) {
   } else {
     return {};
   }
-  return {StepResult::kDone};
+  return {statement::Verdict::kDone};
 }
 
 }  // namespace qndx::control

@@ -15,20 +15,20 @@ namespace qndx::control {
 // The dispatcher's recognisers; each tests its form on the current
 // statement and translates it.
 // WHILE ... DOCMD statement, WHILE ... DO statement.
-StructureStep TranslateWhileStatement(Session& s);
+statement::StepResult TranslateWhileStatement(Session& s);
 // REPEAT alone or followed by a blank or "/"; the text after it is the rest.
-StructureStep TranslateRepeat(Session& s);
+statement::StepResult TranslateRepeat(Session& s);
 // LOOP or LOOPF followed by "(" or the end.
-StructureStep TranslateLoop(Session& s);
+statement::StepResult TranslateLoop(Session& s);
 // FOR and its modifier letters; not claimed when the letters are not
 // modifiers or 11 FOR loops are open.
-StructureStep TranslateFor(Session& s);
+statement::StepResult TranslateFor(Session& s);
 // Block WHILE.
-StructureStep TranslateWhile(Session& s);
+statement::StepResult TranslateWhile(Session& s);
 // UNTIL with up to two letters S or N.
-StructureStep TranslateUntil(Session& s);
+statement::StepResult TranslateUntil(Session& s);
 // NEXT alone, ENDWHILE alone.
-StructureStep TranslateLoopEnd(Session& s);
+statement::StepResult TranslateLoopEnd(Session& s);
 
 // The operations, with the statement text after the keyword.
 void BeginWhile(Session& s, std::string_view condition_text);

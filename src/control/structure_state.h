@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "statement/step_result.h"
+
 #include "control/case_state.h"
 
 namespace qndx::control {
@@ -21,18 +23,6 @@ enum class ConditionResult : uint8_t {
 
 // What a structure statement's recogniser did with the dispatcher's
 // statement.
-enum class StepResult : uint8_t {
-  kNotClaimed,     // not its form
-  kEndsLine,       // the statement took the rest of the line
-  kDone,           // translated
-  kRestContinues,  // translated; the text from StructureStep::rest on is
-                   // the rest of the line
-};
-
-struct StructureStep {
-  StepResult result = StepResult::kNotClaimed;
-  size_t rest = 0;  // offset in the statement buffer, for kRestContinues
-};
 
 inline constexpr size_t kMaxIf = 64;
 inline constexpr size_t kMaxWhile = 32;

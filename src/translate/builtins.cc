@@ -14,6 +14,7 @@
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 #include "translate/keyword_table.h"
+#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -122,48 +123,48 @@ void WriteChars(Session& s, std::string_view list) {
   }
 }
 
-using Handler = BuiltinResult (*)(Session& s, const Words& words, std::string_view arg);
+using Handler = statement::StepResult (*)(Session& s, const Words& words, std::string_view arg);
 
-BuiltinResult GetKey(Session& s, const Words&, std::string_view digit) {
+statement::StepResult GetKey(Session& s, const Words&, std::string_view digit) {
   s.emitter.ExpandTemplate(Pick(s, kGetKey), digit);
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult Writeln(Session& s, const Words&, std::string_view) {
+statement::StepResult Writeln(Session& s, const Words&, std::string_view) {
   const BuiltinSettings& settings = s.builtins.settings;
   if (settings.fast_console) {
     s.emitter.ExpandTemplate(kWritelnFast, settings.char_out_text);
   } else {
     s.emitter.ExpandTemplate(kWritelnDos);
   }
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
 // DOS value: a number of 256 or more is a function in AX, anything else
 // goes into AH.
-BuiltinResult Dos(Session& s, const Words& words, std::string_view) {
+statement::StepResult Dos(Session& s, const Words& words, std::string_view) {
   if (!words.alone) {
     const std::optional<int32_t> number = ReadNumber(words.operand);
     const bool wide = number.has_value() && static_cast<uint32_t>(*number) >= 256;
     control::CompileMove(s, InterruptRegister(s, wide ? "AX" : "AH"), words.operand);
   }
   s.emitter.EmitLine(s.target.dos_call_text);
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult Mouse(Session& s, const Words& words, std::string_view) {
+statement::StepResult Mouse(Session& s, const Words& words, std::string_view) {
   if (!words.alone) control::CompileMove(s, InterruptRegister(s, "AX"), words.operand);
   s.emitter.ExpandTemplate(Pick(s, kMouse));
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult DirectoryCall(Session& s, const Words&, std::string_view function) {
+statement::StepResult DirectoryCall(Session& s, const Words&, std::string_view function) {
   s.emitter.ExpandTemplate(kDirectoryCall, function);
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
 // GOTOXY x,y loads y before x; a single operand is the whole DX.
-BuiltinResult GotoXy(Session& s, const Words& words, std::string_view) {
+statement::StepResult GotoXy(Session& s, const Words& words, std::string_view) {
   if (!words.alone) {
     const std::string_view operand = words.operand;
     const size_t comma = FindOutsideQuotes(operand, ',');
@@ -175,11 +176,11 @@ BuiltinResult GotoXy(Session& s, const Words& words, std::string_view) {
     }
   }
   s.emitter.ExpandTemplate(Pick(s, kGotoXy));
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
 // Undoes the encoding of included data: the add value first, then the xor.
-BuiltinResult Decode(Session& s, const Words& words, std::string_view) {
+statement::StepResult Decode(Session& s, const Words& words, std::string_view) {
   const BuiltinSettings& settings = s.builtins.settings;
   char digits[12];
   if (settings.code_add != 0) {
@@ -188,53 +189,53 @@ BuiltinResult Decode(Session& s, const Words& words, std::string_view) {
   if (settings.code_xor != 0) {
     s.emitter.ExpandTemplate(kDecodeXor, words.operand, FormatDecimal(settings.code_xor, digits));
   }
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult Upcase(Session& s, const Words& words, std::string_view) {
+statement::StepResult Upcase(Session& s, const Words& words, std::string_view) {
   const control::GeneratedName label = control::MakeStructLabel(s, control::NextStructLabel(s));
   s.emitter.ExpandTemplate(kUpcase, words.operand, label.text());
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
 // INTCALL vector: a far call through the vector with the flags pushed; the
 // vector completes the line as the statement that follows.
-BuiltinResult IntCall(Session& s, const Words& words, std::string_view) {
+statement::StepResult IntCall(Session& s, const Words& words, std::string_view) {
   s.writer.WriteText(s.options.nasm_syntax ? kIntCallNasm : kIntCall);
   statement::RenormaliseStatement(s, words.operand);
-  return BuiltinResult::kOperand;
+  return statement::Verdict::kOperand;
 }
 
-BuiltinResult Exit(Session& s, const Words& words, std::string_view) {
+statement::StepResult Exit(Session& s, const Words& words, std::string_view) {
   if (words.alone) {
     s.emitter.ExpandTemplate(Pick(s, kExit));
   } else {
     s.emitter.ExpandTemplate(Pick(s, kExitWithCode), words.operand);
   }
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult Bios(Session& s, const Words& words, std::string_view) {
+statement::StepResult Bios(Session& s, const Words& words, std::string_view) {
   if (words.alone) {
     s.emitter.ExpandTemplate(Pick(s, kBios));
   } else {
     s.emitter.ExpandTemplate(Pick(s, kBiosWithValue), words.operand);
   }
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult AlDiv(Session& s, const Words& words, std::string_view) {
+statement::StepResult AlDiv(Session& s, const Words& words, std::string_view) {
   s.emitter.ExpandTemplate(kAlDiv, words.operand);
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult WriteStr(Session& s, const Words& words, std::string_view) {
+statement::StepResult WriteStr(Session& s, const Words& words, std::string_view) {
   if (words.alone) {
     s.emitter.ExpandTemplate(kWriteStr);
   } else {
     s.emitter.ExpandTemplate(kWriteStrText, words.operand);
   }
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
 enum class Operand : uint8_t { kNone, kRequired, kOptional };
@@ -282,6 +283,8 @@ constexpr bool KeywordsHaveNoBlank() {
   return true;
 }
 static_assert(KeywordsHaveNoBlank());
+static_assert(statement::StartsCover(kBuiltinStarts, kBuiltins,
+                                     [](const Builtin& b) { return b.keyword; }));
 
 constexpr BuiltinIndex kBuiltinIndex = [] {
   BuiltinIndex index;
@@ -405,18 +408,18 @@ bool OutList(Session& s, std::string_view upper) {
 
 }  // namespace
 
-BuiltinResult TranslateKeyword(Session& s) {
+statement::StepResult TranslateKeyword(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
   if (upper.empty() || upper.find(' ') != std::string_view::npos) {
-    return BuiltinResult::kNotClaimed;
+    return statement::Verdict::kNotClaimed;
   }
   const std::optional<std::string_view> text = FindKeywordText(s.target.target_mode, upper);
-  if (!text) return BuiltinResult::kNotClaimed;
+  if (!text) return statement::Verdict::kNotClaimed;
   s.emitter.EmitLine(*text);
-  return BuiltinResult::kDone;
+  return statement::Verdict::kDone;
 }
 
-BuiltinResult TranslateCountedRep(Session& s) {
+statement::StepResult TranslateCountedRep(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   size_t prefix = 0;
@@ -431,7 +434,7 @@ BuiltinResult TranslateCountedRep(Session& s) {
     rep = "REP";
     reg = s.target.target_mode == output::TargetMode::kRealMode ? "CX" : "ECX";
   } else {
-    return BuiltinResult::kNotClaimed;
+    return statement::Verdict::kNotClaimed;
   }
   const size_t end = CountEnd(b.Statement(), prefix);
   const bool nothing_follows = end == b.statement_length;
@@ -440,34 +443,34 @@ BuiltinResult TranslateCountedRep(Session& s) {
   // The statement only shrinks, so the rewrite always fits. "REP" alone is
   // an instruction of its own.
   statement::RewriteStatement(s, 0, end, rep);
-  return nothing_follows && rep == "REP" ? BuiltinResult::kPassThrough : BuiltinResult::kRewritten;
+  return nothing_follows && rep == "REP" ? statement::Verdict::kPassThrough : statement::Verdict::kRewritten;
 }
 
-BuiltinResult TranslateStringList(Session& s) {
+statement::StepResult TranslateStringList(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
   // "REP STOS", "STOS", "OUTB" and "OUTW".
   if (upper.empty() || (upper[0] != 'R' && upper[0] != 'S' && upper[0] != 'O')) {
-    return BuiltinResult::kNotClaimed;
+    return statement::Verdict::kNotClaimed;
   }
-  if (RepStos(s, upper) || StosList(s, upper) || OutList(s, upper)) return BuiltinResult::kDone;
-  return BuiltinResult::kNotClaimed;
+  if (RepStos(s, upper) || StosList(s, upper) || OutList(s, upper)) return statement::Verdict::kDone;
+  return statement::Verdict::kNotClaimed;
 }
 
-BuiltinResult TranslateBuiltin(Session& s) {
+statement::StepResult TranslateBuiltin(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (upper.starts_with("WRITECHR") && (upper.size() == 8 || IsBlankOrQuote(upper[8]))) {
     WriteChars(s, SkipBlank(upper.substr(8)));
-    return BuiltinResult::kDone;
+    return statement::Verdict::kDone;
   }
   if (upper == "INT 3") {
     s.reporter.ReportMessage(diag::msg::kInt3Found);
-    return s.builtins.settings.drop_int3 ? BuiltinResult::kDone : BuiltinResult::kGoOn;
+    return s.builtins.settings.drop_int3 ? statement::Verdict::kDone : statement::Verdict::kGoOn;
   }
   // Most statements name no built-in: the operand is copied only for one that
   // does. A keyword (no blank in it) is the first word when the statement
   // ends or has a blank behind it.
-  if (upper.empty()) return BuiltinResult::kNotClaimed;
+  if (upper.empty()) return statement::Verdict::kNotClaimed;
   const auto letter = static_cast<unsigned char>(upper[0]);
   for (size_t k = kBuiltinIndex.start[letter]; k < kBuiltinIndex.start[letter + 1]; ++k) {
     const Builtin& builtin = kBuiltins[kBuiltinIndex.order[k]];
@@ -478,7 +481,7 @@ BuiltinResult TranslateBuiltin(Session& s) {
       return builtin.handler(s, SplitWords(b), builtin.arg);
     }
   }
-  return BuiltinResult::kNotClaimed;
+  return statement::Verdict::kNotClaimed;
 }
 
 }  // namespace qndx::translate

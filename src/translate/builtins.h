@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "statement/step_result.h"
 #include "translate/builtin_state.h"
 
 namespace qndx {
@@ -12,28 +14,24 @@ struct Session;
 
 namespace qndx::translate {
 
-// What a recogniser did with the current statement.
-enum class BuiltinResult : uint8_t {
-  kNotClaimed,   // not its form: the next step follows
-  kDone,         // translated
-  kGoOn,         // claimed, and the statement goes on with the next step
-  kPassThrough,  // the statement is written as it stands
-  kRewritten,    // the statement was rewritten: it is translated again from
-                 // the rewrite passes B on
-  kOperand,      // the statement is now an operand (renormalised): it goes on
-                 // at the prefix operators
-};
+// The starts of the counted REP statements, the string lists and the
+// built-in statements.
+inline constexpr std::string_view kCountedRepStarts = "REP";
+inline constexpr std::string_view kStringListStarts = "REP|STOS|OUTB|OUTW";
+inline constexpr std::string_view kBuiltinStarts =
+    "WRITECHR|INT 3|GETKEY|WRITELN|WRITESTR|DOS|MOUSE|MKDIR|RMDIR|CHDIR|GOTOXY|DECODE|UPCASE|"
+    "INTCALL|EXIT|BIOS|ALDIV";
 
 // A statement of one word that is in the keyword table.
-BuiltinResult TranslateKeyword(Session& s);
+statement::StepResult TranslateKeyword(Session& s);
 // "REP*" count statement, "REP32*" count statement: the count is assigned
 // and the statement rewritten (kRewritten, or kPassThrough for "REP" alone).
-BuiltinResult TranslateCountedRep(Session& s);
+statement::StepResult TranslateCountedRep(Session& s);
 // "REP STOS" forms, "STOS" lists, "OUTB" and "OUTW" lists.
-BuiltinResult TranslateStringList(Session& s);
+statement::StepResult TranslateStringList(Session& s);
 // WRITECHR, GETKEY0 to GETKEY2, WRITELN, DOS, INT 3 (kGoOn unless dropped),
 // MOUSE, MKDIR, RMDIR, CHDIR, GOTOXY, DECODE, UPCASE, INTCALL (kOperand),
 // DOSEXIT, EXIT, BIOS, ALDIV, WRITESTR.
-BuiltinResult TranslateBuiltin(Session& s);
+statement::StepResult TranslateBuiltin(Session& s);
 
 }  // namespace qndx::translate

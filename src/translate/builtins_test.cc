@@ -15,7 +15,7 @@
 namespace qndx::translate {
 namespace {
 
-using Step = BuiltinResult (*)(Session&);
+using Step = statement::StepResult (*)(Session&);
 
 constexpr output::TargetMode kModes[] = {output::TargetMode::kRealMode, output::TargetMode::kPmode,
                                          output::TargetMode::kPmodeW};
@@ -43,7 +43,7 @@ class BuiltinsTest : public ::testing::Test {
   Session& s() { return *session_; }
 
   // Loads the statement as the dispatcher would and runs the step.
-  BuiltinResult Run(Step step, std::string_view statement) {
+  statement::StepResult Run(Step step, std::string_view statement) {
     statement::RenormaliseStatement(s(), statement);
     return step(s());
   }
@@ -61,12 +61,12 @@ class BuiltinsTest : public ::testing::Test {
     return out;
   }
 
-  void Check(Step step, const Case& c, BuiltinResult claimed = BuiltinResult::kDone) {
+  void Check(Step step, const Case& c, statement::StepResult claimed = statement::Verdict::kDone) {
     for (size_t m = 0; m < 3; ++m) {
       Start(kModes[m]);
-      const BuiltinResult result = Run(step, c.in);
+      const statement::StepResult result = Run(step, c.in);
       if (c.out[m] == nullptr) {
-        EXPECT_EQ(result, BuiltinResult::kNotClaimed) << c.in << " / " << kModeNames[m];
+        EXPECT_EQ(result, statement::Verdict::kNotClaimed) << c.in << " / " << kModeNames[m];
         EXPECT_EQ(Output(), "") << c.in << " / " << kModeNames[m];
       } else {
         EXPECT_EQ(result, claimed) << c.in << " / " << kModeNames[m];
@@ -213,8 +213,8 @@ TEST_F(BuiltinsTest, CharacterOutput) {
     Start(kModes[m]);
     s().builtins.settings.fast_console = true;
     s().builtins.settings.char_out_text = std::string(kFastConsoleText);
-    EXPECT_EQ(Run(TranslateBuiltin, "WRITECHR 13,10"), BuiltinResult::kDone);
-    EXPECT_EQ(Run(TranslateBuiltin, "WRITELN"), BuiltinResult::kDone);
+    EXPECT_EQ(Run(TranslateBuiltin, "WRITECHR 13,10"), statement::Verdict::kDone);
+    EXPECT_EQ(Run(TranslateBuiltin, "WRITELN"), statement::Verdict::kDone);
     const std::string al = m == 1 ? "v86r_AL" : "AL";
     EXPECT_EQ(Output(), "Mov " + al + ",13\nInt 29h\nMov " + al + ",10\nInt 29h\nMov " + al +
                             ",13\n Int 29h\nMov " + al + ",10\n Int 29h\n")
@@ -224,32 +224,32 @@ TEST_F(BuiltinsTest, CharacterOutput) {
 
 TEST_F(BuiltinsTest, Int3) {
   Start(output::TargetMode::kRealMode);
-  EXPECT_EQ(Run(TranslateBuiltin, "int 3"), BuiltinResult::kGoOn);
+  EXPECT_EQ(Run(TranslateBuiltin, "int 3"), statement::Verdict::kGoOn);
   EXPECT_EQ(s().reporter.warning_count(), 1u);
-  EXPECT_EQ(Run(TranslateBuiltin, "INT 33"), BuiltinResult::kNotClaimed);
-  EXPECT_EQ(Run(TranslateBuiltin, "INT 3h"), BuiltinResult::kNotClaimed);
+  EXPECT_EQ(Run(TranslateBuiltin, "INT 33"), statement::Verdict::kNotClaimed);
+  EXPECT_EQ(Run(TranslateBuiltin, "INT 3h"), statement::Verdict::kNotClaimed);
   s().builtins.settings.drop_int3 = true;
-  EXPECT_EQ(Run(TranslateBuiltin, "INT 3"), BuiltinResult::kDone);
+  EXPECT_EQ(Run(TranslateBuiltin, "INT 3"), statement::Verdict::kDone);
   EXPECT_EQ(s().reporter.warning_count(), 2u);
   EXPECT_EQ(Output(), "");
 }
 
 TEST_F(BuiltinsTest, DecodeAndUpcase) {
   Start(output::TargetMode::kRealMode);
-  EXPECT_EQ(Run(TranslateBuiltin, "DECODE AX"), BuiltinResult::kDone);
+  EXPECT_EQ(Run(TranslateBuiltin, "DECODE AX"), statement::Verdict::kDone);
   EXPECT_EQ(Output(), "");
   s().builtins.settings.code_xor = 0x55;
-  EXPECT_EQ(Run(TranslateBuiltin, "DECODE AL"), BuiltinResult::kDone);
+  EXPECT_EQ(Run(TranslateBuiltin, "DECODE AL"), statement::Verdict::kDone);
   s().builtins.settings.code_add = 0xFFFFFFFFu;
-  EXPECT_EQ(Run(TranslateBuiltin, "decode Buf[SI]"), BuiltinResult::kDone);
+  EXPECT_EQ(Run(TranslateBuiltin, "decode Buf[SI]"), statement::Verdict::kDone);
   EXPECT_EQ(Output(), "Xor AL,85\nSub Buf[SI],4294967295\nXor Buf[SI],85\n");
-  EXPECT_EQ(Run(TranslateBuiltin, "DECODE"), BuiltinResult::kNotClaimed);
+  EXPECT_EQ(Run(TranslateBuiltin, "DECODE"), statement::Verdict::kNotClaimed);
 
   // Each UPCASE takes the next structure label.
   Start(output::TargetMode::kPmode);
-  EXPECT_EQ(Run(TranslateBuiltin, "UPCASE AL"), BuiltinResult::kDone);
-  EXPECT_EQ(Run(TranslateBuiltin, "upcase [BX]"), BuiltinResult::kDone);
-  EXPECT_EQ(Run(TranslateBuiltin, "UPCASE"), BuiltinResult::kNotClaimed);
+  EXPECT_EQ(Run(TranslateBuiltin, "UPCASE AL"), statement::Verdict::kDone);
+  EXPECT_EQ(Run(TranslateBuiltin, "upcase [BX]"), statement::Verdict::kDone);
+  EXPECT_EQ(Run(TranslateBuiltin, "UPCASE"), statement::Verdict::kNotClaimed);
   EXPECT_EQ(Output(),
             "Cmp AL,'a'\n JB Short QXC_IF0\n Cmp AL,'z'\n JA Short QXC_IF0\n Sub AL,32\n "
             "QXC_IF0:\n"
@@ -261,11 +261,11 @@ TEST_F(BuiltinsTest, IntCallLeavesTheVectorAsStatement) {
   Start(output::TargetMode::kRealMode);
   s().writer.EndLine("");
   s().writer.set_indent_width(2);
-  EXPECT_EQ(Run(TranslateBuiltin, "IntCall  [OldVec]"), BuiltinResult::kOperand);
+  EXPECT_EQ(Run(TranslateBuiltin, "IntCall  [OldVec]"), statement::Verdict::kOperand);
   EXPECT_EQ(s().statement.block.Statement(), "[OldVec]");
   EXPECT_EQ(s().statement.block.Upper(), "[OLDVEC]");
   EXPECT_EQ(Output(), "\n  PushF\nCall Dword Ptr ");
-  EXPECT_EQ(Run(TranslateBuiltin, "INTCALL"), BuiltinResult::kNotClaimed);
+  EXPECT_EQ(Run(TranslateBuiltin, "INTCALL"), statement::Verdict::kNotClaimed);
 }
 
 TEST_F(BuiltinsTest, StringStoresAndPortOutput) {
@@ -317,34 +317,34 @@ TEST_F(BuiltinsTest, CountedRepPrefixes) {
     const char* in;
     const char* move[3];
     const char* rewritten;
-    BuiltinResult result;
+    statement::StepResult result;
   } cases[] = {
       {"REP*Count MovSB",
        {"Mov CX,Count\n", "Mov ECX,Count\n", "Mov ECX,Count\n"},
        "REP MovSB",
-       BuiltinResult::kRewritten},
+       statement::Verdict::kRewritten},
       // The count ends at a blank outside parentheses and quotes.
       {"rep*(N + 1) MovSW",
        {"Mov CX,(N + 1)\n", "Mov ECX,(N + 1)\n", "Mov ECX,(N + 1)\n"},
        "REP MovSW",
-       BuiltinResult::kRewritten},
+       statement::Verdict::kRewritten},
       {"REP*Len('a b') StoSB",
        {"Mov CX,Len('a b')\n", "Mov ECX,Len('a b')\n", "Mov ECX,Len('a b')\n"},
        "REP StoSB",
-       BuiltinResult::kRewritten},
+       statement::Verdict::kRewritten},
       {"REP*0 REP STOSB 1",
        {"Xor CX,CX\n", "Xor ECX,ECX\n", "Xor ECX,ECX\n"},
        "REP REP STOSB 1",
-       BuiltinResult::kRewritten},
+       statement::Verdict::kRewritten},
       {"REP32*Count MovSD",
        {"Mov ECX,Count\n", "Mov ECX,Count\n", "Mov ECX,Count\n"},
        "REP32 MovSD",
-       BuiltinResult::kRewritten},
-      {"REP*5", {"Mov CX,5\n", "Mov ECX,5\n", "Mov ECX,5\n"}, "REP", BuiltinResult::kPassThrough},
+       statement::Verdict::kRewritten},
+      {"REP*5", {"Mov CX,5\n", "Mov ECX,5\n", "Mov ECX,5\n"}, "REP", statement::Verdict::kPassThrough},
       {"REP32*5",
        {"Mov ECX,5\n", "Mov ECX,5\n", "Mov ECX,5\n"},
        "REP32",
-       BuiltinResult::kRewritten},
+       statement::Verdict::kRewritten},
   };
   for (const RepCase& c : cases) {
     for (size_t m = 0; m < 3; ++m) {
@@ -356,7 +356,7 @@ TEST_F(BuiltinsTest, CountedRepPrefixes) {
   }
   Start(output::TargetMode::kRealMode);
   for (std::string_view other : {"REP MovSB", "REP(3) Nop", "REPE*5 CmpSB", "XREP*5 MovSB"}) {
-    EXPECT_EQ(Run(TranslateCountedRep, other), BuiltinResult::kNotClaimed) << other;
+    EXPECT_EQ(Run(TranslateCountedRep, other), statement::Verdict::kNotClaimed) << other;
   }
   EXPECT_EQ(Output(), "");
 }

@@ -16,6 +16,7 @@
 #include "statement/statement_state.h"
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
+#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -209,6 +210,9 @@ constexpr SimpleKind kSimpleKinds[] = {
     {"WORD ", "%1 DW ?", diag::msg::kFreeWordLabelTooLong},
     {"DWORD ", "%1 DD ?", diag::msg::kFreeDwordLabelTooLong},
 };
+
+static_assert(statement::StartsCover(kDeclarationStarts, kSimpleKinds,
+                                     [](const SimpleKind& k) { return k.keyword; }));
 
 bool TranslateSimple(Session& s, const statement::StatementBlock& b) {
   for (const SimpleKind& k : kSimpleKinds) {

@@ -25,6 +25,7 @@ bool TranslateWriteText(Session& s);
 
 // "VAR ", "CONST " and (without NASM syntax) "BYTE ", "WORD ", "DWORD "
 // declarations. Returns whether the statement was one.
+inline constexpr std::string_view kDeclarationStarts = "VAR |CONST |BYTE |WORD |DWORD ";
 bool TranslateDeclaration(Session& s);
 
 // The parts of a VAR or CONST declaration, in the user's case.

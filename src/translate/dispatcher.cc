@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "common/text.h"
 #include "control/case_statement.h"
@@ -41,95 +42,85 @@ namespace {
 // Package selection does not exist yet, so no package is ever current.
 constexpr uint16_t kCurrentPackage = 0;
 
-// What a recogniser step decides about the statement.
-enum class Outcome : uint8_t {
-  kGoOn,           // not claimed: the next step follows
-  kEndsLine,       // TranslateLine returns at once
-  kDone,           // the statement is finished (step 61)
-  kPassThrough,    // the statement is written as it stands, then step 61
-  kRestContinues,  // StepContext::rest (> 0) starts the rest of the line: back to step 3
-  kRestart,        // the line copy was changed: the statement starts again at step 3
-  kJump,           // the step StepContext::jump follows
-};
+using statement::StepResult;
+using statement::Verdict;
 
-// The recogniser steps, in the order they are tried.
+// The recognisers, in the order they are tried.
 enum class StepId : uint8_t {
-  kEndCase8,
-  kCaseBranch9,
-  kEndBranch10,
-  kLocalLabel11,
-  kSegmentPrefix12,
-  kRedirection13,
-  kLabel14,
-  kSlashPosition15,
-  kLibrarySplit16,
-  kRep17,
-  kWith18,
-  kPushBlock19,
-  kMacroDefinition20,
-  kIfThen21,
-  kWhileDo22,
-  kRepeat23,
-  kElse24a,
-  kLoop24b,
-  kFor24c,
-  kSplit24d,
-  kRewritesB25,
-  kWithDone26,
-  kProc27,
-  kLibraryDone28,
-  kRegisterGroup29,
-  kBlockIf30,
-  kBlockWhile31,
-  kUses32,
-  kEndp33,
-  kReturnLabels34,
-  kRewritesC35,
-  kCase36,
-  kSegmentAssignment37,
-  kSetout38,
-  kBang39,
-  kCall40,
-  kDotStatements41,
-  kFile42,
-  kWrite43,
-  kUntil44,
-  kPushPop45,
-  kMacroCall46,
-  kDoubleMoves47,
-  kKeywords48,
-  kRepCount49,
-  kStringLists50,
-  kBuiltins51,
-  kDeclarations52,
-  kPrefixOperators53,
-  kOperators54,
-  kOneOperand55,
-  kFpuExpression56,
-  kFpuConstant57,
-  kDataInclude58,
-  kEqu59,
-  kPassThrough60,
+  kEndCase,
+  kCaseBranch,
+  kEndBranch,
+  kLocalLabel,
+  kSegmentPrefix,
+  kRedirection,
+  kLabel,
+  kSlashPosition,
+  kLibrarySkip,
+  kRepBlock,
+  kWith,
+  kPushBlock,
+  kMacroDefinition,
+  kIfThen,
+  kWhileDo,
+  kRepeat,
+  kElse,
+  kLoop,
+  kFor,
+  kSplit,
+  kFirstRewrites,
+  kWithDone,
+  kProc,
+  kLibraryDrop,
+  kRegisterGroup,
+  kBlockIf,
+  kBlockWhile,
+  kUses,
+  kEndp,
+  kReturnLabels,
+  kSecondRewrites,
+  kCase,
+  kSegmentAssignment,
+  kSetout,
+  kBang,
+  kCall,
+  kDotStatements,
+  kFile,
+  kWrite,
+  kUntil,
+  kPushPop,
+  kMacroCall,
+  kDoubleMoves,
+  kKeywords,
+  kCountedRep,
+  kStringLists,
+  kEndIf,
+  kLoopEnd,
+  kEndWith,
+  kBuiltins,
+  kDeclarations,
+  kPrefixOperators,
+  kOperators,
+  kOneOperand,
+  kFpuExpression,
+  kFpuConstant,
+  kDataInclude,
+  kEqu,
+  kPassThrough,
   kCount,
 };
 
-struct StepContext {
-  size_t rest = 0;
-  StepId jump = StepId::kEndCase8;
-};
-
-using StepHandler = Outcome (*)(Session&, StepContext&);
+using Recogniser = StepResult (*)(Session&);
 
 // What a statement must hold, outside quotes, before a step can act on it;
-// a cheap test on the statement's summary that spares the handler's call.
+// a cheap test on the statement's summary that spares the recogniser's call.
 enum class Needs : uint8_t {
   kNothing,
   kColon,         // ":"
   kEquals,        // "="
   kProcWord,      // the letters of PROC
   kEndpWord,      // the letters of ENDP
-  kRewritesB,     // what passes B rewrite
-  kRewritesC,     // what passes C rewrite
+  kRewritesB,     // what the first rewrite passes rewrite
+  kRewritesC,     // what the second rewrite passes rewrite
   kOperator,      // "=", "<" or ">": every infix operator holds one
   kEquForm,       // "=" or the letters of EQU
   kLibraryDrops,  // not the statement: library mode drops the code
@@ -140,349 +131,193 @@ enum class Needs : uint8_t {
 
 struct Step {
   StepId id;
-  // Tests the statement form on the twin and translates it; nullptr while
-  // the statements of that form are not translated (they go on).
-  StepHandler handler;
-  // The upper-case first characters of the statements the handler can act
-  // on; empty: any statement.
-  std::string_view first = {};
+  std::string_view name;
+  // Tests the statement form on the twin and translates it; nullptr for the
+  // pass-through that ends the list.
+  Recogniser recogniser;
+  // The statement starts (upper case, "|"-separated) the recogniser can act
+  // on; empty: any statement. Their first characters screen the statements.
+  std::string_view starts = {};
   Needs needs = Needs::kNothing;
 };
 
-// A step whose translator reports whether it claimed the statement: the
-// step's outcome when it did, else the next step.
-template <auto kTranslate, Outcome kClaimed>
-Outcome When(Session& s, StepContext&) {
-  return kTranslate(s) ? kClaimed : Outcome::kGoOn;
+// A recogniser that reports whether it claimed the statement: the verdict
+// when it did.
+template <auto kTranslate, Verdict kClaimed>
+StepResult When(Session& s) {
+  return kTranslate(s) ? kClaimed : Verdict::kNotClaimed;
 }
 
-// Step 15.
-Outcome RecordSlashes(Session& s, StepContext&) {
+StepResult RecordSlashes(Session& s) {
   statement::RecordSlashPosition(s.statement.block);
-  return Outcome::kGoOn;
+  return Verdict::kGoOn;
 }
 
-// Step 16: code that library mode drops goes straight to the splitting.
-Outcome SplitInLibrary(Session& s, StepContext& context) {
-  if (!LibraryDropsCode(s)) return Outcome::kGoOn;
-  context.jump = StepId::kSplit24d;
-  return Outcome::kJump;
+// Code that library mode drops goes straight to the splitting.
+StepResult SkipInLibrary(Session& s) {
+  return LibraryDropsCode(s) ? Verdict::kSkipToSplit : Verdict::kNotClaimed;
 }
 
-// Step 24d.
-Outcome SplitOff(Session& s, StepContext&) {
+StepResult SplitOff(Session& s) {
   switch (statement::SplitStatement(s.statement.block, s.reporter)) {
     case statement::SplitResult::kRestart:
-      return Outcome::kRestart;
+      return Verdict::kRestart;
     case statement::SplitResult::kSlashMismatch:
-      return Outcome::kDone;
+      return Verdict::kDone;
     case statement::SplitResult::kLastStatement:
     case statement::SplitResult::kSplitOff:
       break;
   }
-  return Outcome::kGoOn;
+  return Verdict::kGoOn;
 }
 
-// What a text rewrite decided, as a step outcome: a statement that is
-// finished or dropped (too long, reported) writes nothing.
-Outcome FromRewrite(RewriteResult result) {
-  return result == RewriteResult::kContinue ? Outcome::kGoOn : Outcome::kDone;
+// A statement that a rewrite finished or dropped (too long, reported)
+// writes nothing.
+StepResult FromRewrite(RewriteResult result) {
+  return result == RewriteResult::kContinue ? Verdict::kGoOn : Verdict::kDone;
 }
 
-// Step 25: rewrite passes B (with the checkpoint).
-Outcome RewritesB(Session& s, StepContext&) {
-  return FromRewrite(RewritePassesB(s, s.statement.block));
-}
+StepResult FirstRewrites(Session& s) { return FromRewrite(RewritePassesB(s, s.statement.block)); }
 
-// Step 35: rewrite passes C.
-Outcome RewritesC(Session& s, StepContext&) {
-  return FromRewrite(RewritePassesC(s, s.statement.block));
-}
+StepResult SecondRewrites(Session& s) { return FromRewrite(RewritePassesC(s, s.statement.block)); }
 
-// Step 28: library mode writes nothing for a dropped procedure; its ENDP
-// still closes the procedure's scope.
-Outcome DropInLibrary(Session& s, StepContext&) {
-  if (!LibraryDropsCode(s)) return Outcome::kGoOn;
+// Library mode writes nothing for a dropped procedure; its ENDP still closes
+// the procedure's scope.
+StepResult DropInLibrary(Session& s) {
+  if (!LibraryDropsCode(s)) return Verdict::kNotClaimed;
   EndProcedure(s);
-  return Outcome::kDone;
+  return Verdict::kDone;
 }
 
-// Step 48, first part: the single-keyword tests of steps 48 to 52 use the
-// measured first word.
-Outcome MeasureWord(Session& s, StepContext&) {
+// The single-keyword tests from here on use the measured first word.
+StepResult Keywords(Session& s) {
   statement::MeasureFirstWord(s.statement.block);
-  return Outcome::kGoOn;
+  if (!MayBeKeyword(s.statement.block.upper[0])) return Verdict::kNotClaimed;
+  return TranslateKeyword(s);
 }
 
-// Steps 45 and 48 to 51: what a built-in recogniser decided.
-Outcome FromBuiltin(BuiltinResult result, StepContext& context) {
-  switch (result) {
-    case BuiltinResult::kNotClaimed:
-    case BuiltinResult::kGoOn:
-      return Outcome::kGoOn;
-    case BuiltinResult::kDone:
-      return Outcome::kDone;
-    case BuiltinResult::kPassThrough:
-      return Outcome::kPassThrough;
-    case BuiltinResult::kRewritten:
-      context.jump = StepId::kRewritesB25;
-      return Outcome::kJump;
-    case BuiltinResult::kOperand:
-      context.jump = StepId::kPrefixOperators53;
-      return Outcome::kJump;
-  }
-  return Outcome::kGoOn;
+// A definition at the start; the rest continues.
+StepResult RestContinues(std::optional<size_t> rest) {
+  if (!rest) return Verdict::kNotClaimed;
+  return {Verdict::kRestContinues, *rest};
 }
 
-// Step 48.
-Outcome Keywords(Session& s, StepContext& context) {
-  MeasureWord(s, context);
-  if (!MayBeKeyword(s.statement.block.upper[0])) return Outcome::kGoOn;
-  return FromBuiltin(TranslateKeyword(s), context);
-}
+StepResult LocalLabel(Session& s) { return RestContinues(DefineLocalLabel(s)); }
+StepResult SegmentPrefix(Session& s) { return RestContinues(WriteSegmentPrefix(s)); }
+StepResult Label(Session& s) { return RestContinues(DefineStatementLabel(s)); }
 
-// Step 49.
-Outcome CountedRep(Session& s, StepContext& context) {
-  return FromBuiltin(TranslateCountedRep(s), context);
-}
-
-// Step 50.
-Outcome StringLists(Session& s, StepContext& context) {
-  return FromBuiltin(TranslateStringList(s), context);
-}
-
-// Step 51 (ENDIF, NEXT and ENDWHILE join their built-ins here; they begin
-// with E or N).
-Outcome Builtins(Session& s, StepContext& context) {
-  const char first = s.statement.block.upper[0];
-  if (first == 'E' || first == 'N') {
-    if (control::TranslateEndIf(s).result == control::StepResult::kDone) return Outcome::kDone;
-    if (control::TranslateLoopEnd(s).result == control::StepResult::kDone) return Outcome::kDone;
-    if (CloseWith(s)) return Outcome::kDone;
-  }
-  return FromBuiltin(TranslateBuiltin(s), context);
-}
-
-// Steps 11, 12 and 14: a definition at the start; the rest continues.
-Outcome RestContinues(std::optional<size_t> rest, StepContext& context) {
-  if (!rest) return Outcome::kGoOn;
-  context.rest = *rest;
-  return Outcome::kRestContinues;
-}
-
-Outcome LocalLabel(Session& s, StepContext& context) {
-  return RestContinues(DefineLocalLabel(s), context);
-}
-
-Outcome SegmentPrefix(Session& s, StepContext& context) {
-  return RestContinues(WriteSegmentPrefix(s), context);
-}
-
-Outcome Label(Session& s, StepContext& context) {
-  return RestContinues(DefineStatementLabel(s), context);
-}
-
-// Step 18.
-Outcome With(Session& s, StepContext&) {
-  return OpenWith(s) == WithResult::kEndsLine ? Outcome::kEndsLine : Outcome::kGoOn;
-}
-
-// Step 27.
-Outcome Proc(Session& s, StepContext&) {
-  switch (TranslateProc(s)) {
-    case ProcResult::kNotProc:
-      break;
-    case ProcResult::kPassThrough:
-      return Outcome::kPassThrough;
-    case ProcResult::kDropped:
-      return Outcome::kDone;
-  }
-  return Outcome::kGoOn;
-}
-
-// Step 29: the first register group of the statement is loaded and
-// removed; a group without its ")" stays.
-Outcome RegisterGroup(Session& s, StepContext&) {
+// The first register group of the statement is loaded and removed; a group
+// without its ")" stays.
+StepResult RegisterGroup(Session& s) {
   const size_t at = FindPairOutsideQuotes(s.statement.block.Upper(), '#', '(');
   if (at != std::string_view::npos) control::LoadRegisterGroup(s, at + 2);
-  return Outcome::kGoOn;
+  return Verdict::kGoOn;
 }
 
-// Step 33: ENDP is passed through; NASM has no procedure end, so under
-// NASM syntax nothing is written.
-Outcome Endp(Session& s, StepContext&) {
-  if (!EndProcedure(s)) return Outcome::kGoOn;
-  return s.options.nasm_syntax ? Outcome::kDone : Outcome::kPassThrough;
+// ENDP is passed through; NASM has no procedure end, so under NASM syntax
+// nothing is written.
+StepResult Endp(Session& s) {
+  if (!EndProcedure(s)) return Verdict::kNotClaimed;
+  return s.options.nasm_syntax ? Verdict::kDone : Verdict::kPassThrough;
 }
 
-// Step 39.
-Outcome Bang(Session& s, StepContext&) {
+StepResult Bang(Session& s) {
   RewriteBangCall(s);
-  return Outcome::kGoOn;
+  return Verdict::kGoOn;
 }
 
-// Step 40.
-Outcome Call(Session& s, StepContext&) {
+StepResult Call(Session& s) {
   MarkCalledProcedure(s);
-  return Outcome::kGoOn;
+  return Verdict::kGoOn;
 }
 
-// Step 42.
-Outcome File(Session& s, StepContext&) {
+StepResult File(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
-  if (!b.Upper().starts_with("FILE")) return Outcome::kGoOn;
-  return control::FileStatement(s, b.Upper().substr(4), b.Statement().substr(4)) ? Outcome::kDone
-                                                                                 : Outcome::kGoOn;
+  if (!b.Upper().starts_with("FILE")) return Verdict::kNotClaimed;
+  return control::FileStatement(s, b.Upper().substr(4), b.Statement().substr(4))
+             ? Verdict::kDone
+             : Verdict::kNotClaimed;
 }
 
-// Step 55.
-Outcome OneOperand(Session& s, StepContext&) {
+StepResult OneOperand(Session& s) {
   CompleteOneOperand(s);
-  return Outcome::kGoOn;
+  return Verdict::kGoOn;
 }
 
-// Step 59.
-Outcome EquConstant(Session& s, StepContext&) {
+StepResult EquConstant(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   return EnterEquConstant(s.labels, b.Statement(), b.Upper(), kCurrentPackage)
-             ? Outcome::kPassThrough
-             : Outcome::kGoOn;
+             ? Verdict::kPassThrough
+             : Verdict::kNotClaimed;
 }
 
-// Step 58.
 bool IncludeData(Session& s) { return TranslateDataInclude(s, s.statement.block.Upper()); }
 
-// Steps 21 to 24c, 30, 31 and 44: what a control-structure recogniser decided.
-Outcome FromStructure(control::StructureStep step, StepContext& context) {
-  switch (step.result) {
-    case control::StepResult::kNotClaimed:
-      return Outcome::kGoOn;
-    case control::StepResult::kEndsLine:
-      return Outcome::kEndsLine;
-    case control::StepResult::kDone:
-      return Outcome::kDone;
-    case control::StepResult::kRestContinues:
-      context.rest = step.rest;
-      return Outcome::kRestContinues;
-  }
-  return Outcome::kGoOn;
-}
-
-Outcome IfThen(Session& s, StepContext& c) {
-  return FromStructure(control::TranslateIfThenStatement(s), c);
-}
-Outcome WhileDo(Session& s, StepContext& c) {
-  return FromStructure(control::TranslateWhileStatement(s), c);
-}
-Outcome Repeat(Session& s, StepContext& c) { return FromStructure(control::TranslateRepeat(s), c); }
-Outcome Else(Session& s, StepContext& c) { return FromStructure(control::TranslateElse(s), c); }
-Outcome Loop(Session& s, StepContext& c) { return FromStructure(control::TranslateLoop(s), c); }
-Outcome For(Session& s, StepContext& c) { return FromStructure(control::TranslateFor(s), c); }
-Outcome BlockIf(Session& s, StepContext& c) { return FromStructure(control::TranslateIf(s), c); }
-Outcome BlockWhile(Session& s, StepContext& c) {
-  return FromStructure(control::TranslateWhile(s), c);
-}
-Outcome UntilStep(Session& s, StepContext& c) {
-  return FromStructure(control::TranslateUntil(s), c);
-}
-Outcome EndCase(Session& s, StepContext& c) {
-  return FromStructure(control::TranslateEndCase(s), c);
-}
-Outcome CaseBranch(Session& s, StepContext& c) {
-  return FromStructure(control::TranslateCaseBranch(s), c);
-}
-Outcome EndBranch(Session& s, StepContext& c) {
-  return FromStructure(control::TranslateEndBranch(s), c);
-}
-Outcome Case(Session& s, StepContext& c) { return FromStructure(control::TranslateCase(s), c); }
-
 // The recogniser order. Forms are tested on the upper-case twin.
+// clang-format off
 constexpr Step kSteps[] = {
-    {StepId::kEndCase8, EndCase, "E"},       // "ENDCASE" alone: EndCase; ends the line
-    {StepId::kCaseBranch9, CaseBranch},      // AwaitingCaseBranch: CaseBranch; ends the line
-    {StepId::kEndBranch10, EndBranch, "E"},  // "END" alone: EndBranch; ends the line
-    // "@:", "@" letter ":"; the rest continues
-    {StepId::kLocalLabel11, LocalLabel, "@"},
-    // "ES:" prefix byte; the rest continues
-    {StepId::kSegmentPrefix12, SegmentPrefix, "CDEFGS", Needs::kColon},
-    // "CONST:", "TEXT:", "VAR:": the rest of the line into that file; ends the line
-    {StepId::kRedirection13, When<TranslateRedirection, Outcome::kEndsLine>, "CTV", Needs::kColon},
-    // name ":": label definition; the rest continues
-    {StepId::kLabel14, Label, {}, Needs::kColon},
-    {StepId::kSlashPosition15, RecordSlashes},
-    {StepId::kLibrarySplit16, SplitInLibrary, {}, Needs::kLibraryDrops},
-    // "REP(": repetition; ends the line
-    {StepId::kRep17, When<TranslateRep, Outcome::kEndsLine>, "R"},
-    // "WITH ": scope; ends the line or goes on
-    {StepId::kWith18, With, "W"},
-    // "PUSH(": save and restore; ends the line
-    {StepId::kPushBlock19, When<TranslatePushBlock, Outcome::kEndsLine>, "P"},
-    // "#": DefineMacro; ends the line
-    {StepId::kMacroDefinition20, When<control::TranslateMacroDefinition, Outcome::kEndsLine>, "#"},
-    {StepId::kIfThen21, IfThen, "I"},    // IF ... DO/THENCMD: IfThenStatement; ends the line
-    {StepId::kWhileDo22, WhileDo, "W"},  // WHILE ... DO: WhileStatement; ends the line
-    {StepId::kRepeat23, Repeat, "R"},    // "REPEAT": BeginRepeat; the rest continues
-    {StepId::kElse24a, Else, "E"},       // "ELSE": Else; the rest continues
-    {StepId::kLoop24b, Loop, "L"},       // "LOOP": LoopStatement; ends the line
-    {StepId::kFor24c, For, "F"},         // "FOR": BeginFor; ends the line or goes on
+    {StepId::kEndCase, "end case", control::TranslateEndCase, "ENDCASE"},  // ends the line
+    {StepId::kCaseBranch, "case branch", control::TranslateCaseBranch},  // while a branch is awaited; ends the line
+    {StepId::kEndBranch, "end branch", control::TranslateEndBranch, "END"},  // ends the line
+    {StepId::kLocalLabel, "local label", LocalLabel, "@"},  // "@:", "@" letter ":"; the rest continues
+    {StepId::kSegmentPrefix, "segment prefix", SegmentPrefix, kSegmentPrefixStarts, Needs::kColon},  // the rest continues
+    {StepId::kRedirection, "redirection", When<TranslateRedirection, Verdict::kEndsLine>, "CONST:|TEXT:|VAR:", Needs::kColon},
+    {StepId::kLabel, "label", Label, {}, Needs::kColon},  // name ":"; the rest continues
+    {StepId::kSlashPosition, "slash position", RecordSlashes},
+    {StepId::kLibrarySkip, "library skip", SkipInLibrary, {}, Needs::kLibraryDrops},
+    {StepId::kRepBlock, "REP block", When<TranslateRep, Verdict::kEndsLine>, "REP("},
+    {StepId::kWith, "WITH", OpenWith, "WITH "},  // ends the line or goes on
+    {StepId::kPushBlock, "PUSH block", When<TranslatePushBlock, Verdict::kEndsLine>, "PUSH("},
+    {StepId::kMacroDefinition, "macro definition", When<control::TranslateMacroDefinition, Verdict::kEndsLine>, "#"},
+    {StepId::kIfThen, "IF THEN", control::TranslateIfThenStatement, "IF"},  // ends the line
+    {StepId::kWhileDo, "WHILE DO", control::TranslateWhileStatement, "WHILE"},  // ends the line
+    {StepId::kRepeat, "REPEAT", control::TranslateRepeat, "REPEAT"},  // the rest continues
+    {StepId::kElse, "ELSE", control::TranslateElse, "ELSE"},  // the rest continues
+    {StepId::kLoop, "LOOP", control::TranslateLoop, "LOOP"},  // ends the line
+    {StepId::kFor, "FOR", control::TranslateFor, "FOR"},  // ends the line or goes on
     // Without a mark the statement is the line's last, as loading left it.
-    {StepId::kSplit24d, SplitOff, {}, Needs::kSplitMark},
-    {StepId::kRewritesB25, RewritesB, {}, Needs::kRewritesB},
-    {StepId::kWithDone26, When<IsWithStatement, Outcome::kDone>, "W"},  // "WITH ": done
-    {StepId::kProc27, Proc, {}, Needs::kProcWord},  // PROC: procedure header; passed through
-    {StepId::kLibraryDone28, DropInLibrary, {}, Needs::kLibraryDrops},
-    // "#(": LoadRegisterGroup; goes on
-    {StepId::kRegisterGroup29, RegisterGroup, {}, Needs::kGroupMark},
-    {StepId::kBlockIf30, BlockIf, "I"},        // BeginIf, IfThenJump; done
-    {StepId::kBlockWhile31, BlockWhile, "W"},  // BeginWhile; done
-    // "USES ": package list; done
-    {StepId::kUses32, When<TranslateUses, Outcome::kDone>, "U"},
-    // ENDP: end of procedure; passed through
-    {StepId::kEndp33, Endp, {}, Needs::kEndpWord},
-    // RET, RETC, RETS alone; passed through
-    {StepId::kReturnLabels34, When<WriteReturnLabel, Outcome::kPassThrough>, "R"},
-    {StepId::kRewritesC35, RewritesC, {}, Needs::kRewritesC},  // rewrite passes C
-    {StepId::kCase36, Case, "C"},                              // "CASE ": BeginCase; done
-    // "DS=": done
-    {StepId::kSegmentAssignment37, When<TranslateSegmentAssignment, Outcome::kDone>, "CDEFGS",
-     Needs::kEquals},
-    {StepId::kSetout38, When<TranslateSetout, Outcome::kDone>, "S"},  // "SETOUT ": done
-    {StepId::kBang39, Bang, "!"},  // "!": becomes "Call "; goes on
-    {StepId::kCall40, Call, "C"},  // "CALL ": procedure used; goes on
-    // ".COMPPROC ", ".DEFPROC ", ".ALIGN"; done
-    {StepId::kDotStatements41, When<TranslateDotStatement, Outcome::kDone>, "."},
-    {StepId::kFile42, File, "F"},  // "FILE": FileStatement; done or goes on
-    // WRITE, WRITELN with a text: text output; done
-    {StepId::kWrite43, When<TranslateWriteText, Outcome::kDone>, "W"},
-    {StepId::kUntil44, UntilStep, "U"},  // UNTIL: Until; done
-    // PUSH, POP lists; done
-    {StepId::kPushPop45, When<TranslatePushPop, Outcome::kDone>, "P"},
-    // macro name: ExpandMacro; done
-    {StepId::kMacroCall46, When<control::TranslateMacroCall, Outcome::kDone>},
-    // LDD, SDD, RMOV, ...; done
-    {StepId::kDoubleMoves47, When<TranslateDoubleMove, Outcome::kDone>, "LSR"},
-    {StepId::kKeywords48, Keywords},               // measures the first word; keyword table; done
-    {StepId::kRepCount49, CountedRep, "R"},        // "REP*": rewritten, back to step 25
-    {StepId::kStringLists50, StringLists, "ORS"},  // "REP STOS", "STOS", "OUTB", "OUTW"; done
-    // built-in statements, ENDIF, NEXT, ENDWHILE, ENDWITH; done (INT 3, INTCALL go on)
-    {StepId::kBuiltins51, Builtins, "ABCDEGIMNRUW"},
-    // VAR, CONST, BYTE, WORD, DWORD; done
-    {StepId::kDeclarations52, When<TranslateDeclaration, Outcome::kDone>, "BCDVW"},
-    // "--", "=>", ">>", "<<", "++"; done
-    {StepId::kPrefixOperators53, When<TranslatePrefixOperator, Outcome::kDone>, "+-<=>"},
-    // ":=", "+=", "->", ...; done
-    {StepId::kOperators54, When<TranslateOperatorStatement, Outcome::kDone>, {}, Needs::kOperator},
-    // XOR, ADD, SUB, OR, TEST and shifts without a second operand; goes on
-    {StepId::kOneOperand55, OneOperand, "AORSTX"},
-    // "FPU=": CompileFpuExpression; done
-    {StepId::kFpuExpression56, When<expr::FpuExpressionStatement, Outcome::kDone>, "F"},
-    // "F": FpuConstantOperand; passed through or goes on
-    {StepId::kFpuConstant57, When<control::FpuConstantOperand, Outcome::kPassThrough>, "F"},
-    // INCLUDEDx, CODEINCLUDEDx; done
-    {StepId::kDataInclude58, When<IncludeData, Outcome::kDone>, "CI"},
-    {StepId::kEqu59, EquConstant, {}, Needs::kEquForm},
-    {StepId::kPassThrough60, nullptr},  // RunSteps passes through what no step claimed
+    {StepId::kSplit, "split", SplitOff, {}, Needs::kSplitMark},
+    {StepId::kFirstRewrites, "first rewrites", FirstRewrites, {}, Needs::kRewritesB},
+    {StepId::kWithDone, "split WITH", When<IsWithStatement, Verdict::kDone>, "WITH "},
+    {StepId::kProc, "PROC", TranslateProc, {}, Needs::kProcWord},  // passed through
+    {StepId::kLibraryDrop, "library drop", DropInLibrary, {}, Needs::kLibraryDrops},
+    {StepId::kRegisterGroup, "register group", RegisterGroup, {}, Needs::kGroupMark},  // "#(": goes on
+    {StepId::kBlockIf, "block IF", control::TranslateIf, "IF"},
+    {StepId::kBlockWhile, "block WHILE", control::TranslateWhile, "WHILE"},
+    {StepId::kUses, "USES", When<TranslateUses, Verdict::kDone>, "USES "},
+    {StepId::kEndp, "ENDP", Endp, {}, Needs::kEndpWord},  // passed through
+    {StepId::kReturnLabels, "return label", When<WriteReturnLabel, Verdict::kPassThrough>, "RET"},
+    {StepId::kSecondRewrites, "second rewrites", SecondRewrites, {}, Needs::kRewritesC},
+    {StepId::kCase, "CASE", control::TranslateCase, "CASE "},
+    {StepId::kSegmentAssignment, "segment assignment", When<TranslateSegmentAssignment, Verdict::kDone>, "CS|DS|ES|FS|GS|SS", Needs::kEquals},
+    {StepId::kSetout, "SETOUT", When<TranslateSetout, Verdict::kDone>, "SETOUT "},
+    {StepId::kBang, "bang call", Bang, "!"},  // becomes "Call "; goes on
+    {StepId::kCall, "CALL", Call, "CALL "},  // the procedure is used; goes on
+    {StepId::kDotStatements, "dot statement", When<TranslateDotStatement, Verdict::kDone>, "."},
+    {StepId::kFile, "FILE", File, "FILE"},
+    {StepId::kWrite, "WRITE text", When<TranslateWriteText, Verdict::kDone>, "WRITE"},
+    {StepId::kUntil, "UNTIL", control::TranslateUntil, "UNTIL"},
+    {StepId::kPushPop, "PUSH POP", When<TranslatePushPop, Verdict::kDone>, "PUSH|POP"},
+    {StepId::kMacroCall, "macro call", When<control::TranslateMacroCall, Verdict::kDone>},
+    {StepId::kDoubleMoves, "double move", When<TranslateDoubleMove, Verdict::kDone>, kDoubleMoveStarts},
+    {StepId::kKeywords, "keyword", Keywords},  // measures the first word
+    {StepId::kCountedRep, "counted REP", TranslateCountedRep, "REP"},  // rewritten: back to the first rewrites
+    {StepId::kStringLists, "string list", TranslateStringList, kStringListStarts},
+    {StepId::kEndIf, "ENDIF", control::TranslateEndIf, "ENDIF"},
+    {StepId::kLoopEnd, "loop end", control::TranslateLoopEnd, "NEXT|ENDWHILE"},
+    {StepId::kEndWith, "ENDWITH", When<CloseWith, Verdict::kDone>, "ENDWITH"},
+    {StepId::kBuiltins, "built-in", TranslateBuiltin, kBuiltinStarts},  // INT 3 goes on, INTCALL is an operand
+    {StepId::kDeclarations, "declaration", When<TranslateDeclaration, Verdict::kDone>, kDeclarationStarts},
+    {StepId::kPrefixOperators, "prefix operator", When<TranslatePrefixOperator, Verdict::kDone>, kPrefixOperatorStarts},
+    {StepId::kOperators, "operator", When<TranslateOperatorStatement, Verdict::kDone>, {}, Needs::kOperator},
+    {StepId::kOneOperand, "one operand", OneOperand, kOneOperandStarts},  // goes on
+    {StepId::kFpuExpression, "FPU expression", When<expr::FpuExpressionStatement, Verdict::kDone>, "FPU="},
+    {StepId::kFpuConstant, "FPU constant", When<control::FpuConstantOperand, Verdict::kPassThrough>, "F"},
+    {StepId::kDataInclude, "data include", When<IncludeData, Verdict::kDone>, "INCLUDED|CODEINCLUDED"},
+    {StepId::kEqu, "EQU", EquConstant, {}, Needs::kEquForm},
+    {StepId::kPassThrough, "pass through", nullptr},  // RunSteps passes through what no step claimed
 };
+// clang-format on
 
 constexpr size_t Index(StepId id) { return static_cast<size_t>(id); }
 
@@ -495,17 +330,17 @@ constexpr bool StepsInOrder() {
 }
 static_assert(StepsInOrder(), "kSteps must list every step once, in StepId order");
 
-constexpr size_t CountHandlers() {
+constexpr size_t CountRecognisers() {
   size_t n = 0;
-  for (const Step& step : kSteps) n += step.handler != nullptr;
+  for (const Step& step : kSteps) n += step.recogniser != nullptr;
   return n;
 }
 
-// kSteps without the steps that have no handler, so that the statement loop
-// visits only steps that can act, and for each statement only those whose
-// first character and needs it meets.
+// kSteps without the pass-through, so that the statement loop visits only
+// steps that can act, and for each statement only those whose first
+// character and needs it meets.
 struct ActiveSteps {
-  std::array<StepHandler, CountHandlers()> handlers{};
+  std::array<Recogniser, CountRecognisers()> recognisers{};
   // For each step, the first active one at or after it.
   std::array<uint8_t, Index(StepId::kCount) + 1> first_from{};
   // The active steps (as bits) that a first character allows.
@@ -513,20 +348,24 @@ struct ActiveSteps {
   // The active steps (as bits) with each kind of needs.
   std::array<uint64_t, static_cast<size_t>(Needs::kCount)> by_needs{};
 };
-static_assert(CountHandlers() <= 64, "the active steps must fit in a 64-bit set");
+static_assert(CountRecognisers() <= 64, "the active steps must fit in a 64-bit set");
 
 constexpr ActiveSteps MakeActiveSteps() {
   ActiveSteps active;
-  size_t n = CountHandlers();
+  size_t n = CountRecognisers();
   active.first_from[Index(StepId::kCount)] = static_cast<uint8_t>(n);
   for (size_t i = std::size(kSteps); i-- > 0;) {
     const Step& step = kSteps[i];
-    if (step.handler != nullptr) {
-      active.handlers[--n] = step.handler;
+    if (step.recogniser != nullptr) {
+      active.recognisers[--n] = step.recogniser;
       const uint64_t bit = uint64_t{1} << n;
-      for (size_t c = 0; c < 256; ++c) {
-        if (step.first.empty() || step.first.find(static_cast<char>(c)) != std::string_view::npos) {
-          active.by_first[c] |= bit;
+      if (step.starts.empty()) {
+        for (uint64_t& steps : active.by_first) steps |= bit;
+      }
+      // The first character of each start.
+      for (size_t i = 0; i < step.starts.size(); ++i) {
+        if (i == 0 || step.starts[i - 1] == '|') {
+          active.by_first[static_cast<unsigned char>(step.starts[i])] |= bit;
         }
       }
       active.by_needs[static_cast<size_t>(step.needs)] |= bit;
@@ -544,7 +383,7 @@ constexpr uint64_t kEquLetters = TextSummary::MaskOf("EQU");
 
 // The active steps whose needs a statement with this summary meets; long:
 // it reaches the checkpoint length; drops: library mode drops the code;
-// package: a package is current, whose names passes B qualify.
+// package: a package is current, whose names the first rewrites qualify.
 uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool drops,
                            bool package) {
   const auto with = [&](Needs needs, bool met) {
@@ -582,12 +421,13 @@ uint64_t CandidateSteps(Session& s) {
   return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & memo.steps;
 }
 
-Outcome RunSteps(Session& s, StepId from, StepContext& context) {
+// Tries the recognisers from the step on until one finishes the statement.
+StepResult RunSteps(Session& s, StepId from) {
   const statement::StatementBlock& b = s.statement.block;
   uint32_t revision = b.revision;
   uint64_t candidates = CandidateSteps(s);
   size_t index = kActive.first_from[Index(from)];
-  while (index < kActive.handlers.size()) {
+  while (index < kActive.recognisers.size()) {
     // A step that changed the statement changes what may act on it.
     if (b.revision != revision) {
       revision = b.revision;
@@ -596,21 +436,35 @@ Outcome RunSteps(Session& s, StepId from, StepContext& context) {
     const uint64_t pending = candidates & (~uint64_t{0} << index);
     if (pending == 0) break;
     index = static_cast<size_t>(std::countr_zero(pending));
-    const Outcome outcome = kActive.handlers[index++](s, context);
-    if (outcome == Outcome::kGoOn) continue;
-    if (outcome == Outcome::kJump) {
-      index = kActive.first_from[Index(context.jump)];
-      continue;
+    const StepResult result = kActive.recognisers[index++](s);
+    switch (result.verdict) {
+      case Verdict::kNotClaimed:
+      case Verdict::kGoOn:
+        continue;
+      case Verdict::kRewritten:
+        index = kActive.first_from[Index(StepId::kFirstRewrites)];
+        continue;
+      case Verdict::kOperand:
+        index = kActive.first_from[Index(StepId::kPrefixOperators)];
+        continue;
+      case Verdict::kSkipToSplit:
+        index = kActive.first_from[Index(StepId::kSplit)];
+        continue;
+      case Verdict::kEndsLine:
+      case Verdict::kDone:
+      case Verdict::kPassThrough:
+      case Verdict::kRestContinues:
+      case Verdict::kRestart:
+        return result;
     }
-    return outcome;
   }
-  return Outcome::kPassThrough;
+  return Verdict::kPassThrough;
 }
 
-// Steps 3 to 60 for the statement at the statement start.
+// Translates the statement at the statement start.
 // rest_length: the rest of the line's length when it is known (a line from
 // the file processor holds no NUL), else npos.
-Outcome TranslateStatement(Session& s, StepContext& context, size_t rest_length) {
+StepResult TranslateStatement(Session& s, size_t rest_length) {
   statement::StatementBlock& b = s.statement.block;
   // The checkpoint on the rest of the line: a view of 512 bytes or more
   // without a NUL in its first 512.
@@ -623,21 +477,22 @@ Outcome TranslateStatement(Session& s, StepContext& context, size_t rest_length)
   }
   statement::LoadStatement(b, rest);
   b.next_statement = statement::kNoNextStatement;
-  // Step 4: a branch decided at compile time is being skipped. A text that
-  // follows the ELSE or ENDIF ending it is translated as the line.
+  // A branch decided at compile time is being skipped. A text that follows
+  // the ELSE or ENDIF ending it is translated as the line.
   if (control::SkipModeActive(s)) {
     const std::optional<std::string_view> kept = control::SkipFilter(s, b.Statement());
-    if (!kept) return Outcome::kEndsLine;
+    if (!kept) return Verdict::kEndsLine;
     statement::LoadLine(b, *kept);
-    return Outcome::kRestart;
+    return Verdict::kRestart;
   }
-  // Step 5: rewrite A (option /MASM).
+  // Option /MASM: segment overrides move in front of the brackets.
   if (s.options.masm_mode && RewriteSegmentOverrides(s, b) == RewriteResult::kDropped) {
-    return Outcome::kDone;
+    return Verdict::kDone;
   }
   statement::RefreshUpper(b);
-  // Step 7: while library mode drops code, steps 8 to 13 are skipped.
-  return RunSteps(s, LibraryDropsCode(s) ? StepId::kLabel14 : StepId::kEndCase8, context);
+  // While library mode drops code, the structure, label and redirection
+  // steps before the label definitions are skipped.
+  return RunSteps(s, LibraryDropsCode(s) ? StepId::kLabel : StepId::kEndCase);
 }
 
 // Writes the statement with the pending comment and the line tag.
@@ -667,28 +522,30 @@ void TranslateLine(Session& s, std::string_view line, bool normalised) {
     s.host.ConsoleWrite(statement::RestOfLine(b));
   }
   for (;;) {
-    StepContext context;
-    const Outcome outcome = TranslateStatement(s, context, rest_length);
+    const StepResult result = TranslateStatement(s, rest_length);
     rest_length = std::string_view::npos;
-    switch (outcome) {
-      case Outcome::kEndsLine:
+    switch (result.verdict) {
+      case Verdict::kEndsLine:
         return;
-      case Outcome::kRestContinues:
+      case Verdict::kRestContinues:
         // A claim that consumed nothing would come back here for ever.
-        if (context.rest == 0 || context.rest > b.statement_length) break;
-        statement::ContinueWithRest(b, context.rest);
+        if (result.rest == 0 || result.rest > b.statement_length) break;
+        statement::ContinueWithRest(b, result.rest);
         continue;
-      case Outcome::kRestart:
+      case Verdict::kRestart:
         continue;
-      case Outcome::kPassThrough:
+      case Verdict::kPassThrough:
         PassThrough(s);
         break;
-      case Outcome::kGoOn:
-      case Outcome::kDone:
-      case Outcome::kJump:
+      case Verdict::kNotClaimed:
+      case Verdict::kGoOn:
+      case Verdict::kDone:
+      case Verdict::kRewritten:
+      case Verdict::kOperand:
+      case Verdict::kSkipToSplit:
         break;
     }
-    // Step 61.
+    // The lines that follow the statement (post-increments).
     std::string& post = s.statement.post_statement;
     if (!post.empty()) {
       s.writer.WriteText(post);
@@ -697,6 +554,12 @@ void TranslateLine(Session& s, std::string_view line, bool normalised) {
     if (b.next_statement == statement::kNoNextStatement) return;
     b.statement_start = b.next_statement;
   }
+}
+
+std::vector<std::string_view> RecogniserNames() {
+  std::vector<std::string_view> names;
+  for (const Step& step : kSteps) names.push_back(step.name);
+  return names;
 }
 
 void TranslateNested(Session& s, std::string_view text) {

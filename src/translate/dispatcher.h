@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace qndx {
 struct Session;
@@ -15,6 +16,10 @@ namespace qndx::translate {
 // Translates one line with all its statements. normalised: the line's
 // blanks are normalised already.
 void TranslateLine(Session& s, std::string_view line, bool normalised = false);
+
+// The names of the recognisers in the order they are tried, for tests that
+// cover each of them.
+std::vector<std::string_view> RecogniserNames();
 
 // Translates text as a line of its own, with the dispatcher's statement
 // block saved on the virtual stack around it. The text may lie inside that

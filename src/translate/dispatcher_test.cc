@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/memory_host.h"
 #include "common/run_stop.h"
@@ -220,6 +221,139 @@ TEST(TranslateLine, MeasuresTheFirstWord) {
 // Skipping the steps that a statement's first character or summary rules
 // out must not change any translation: one statement of every form, in
 // upper and lower case, translated with and without the screening.
+// Each recogniser's cases, each a few lines translated in a fresh session:
+// screening the steps by their starts and needs must not change what they
+// write. A recogniser missing here fails the test, so a new row brings its
+// cases.
+TEST(TranslateLine, EachRecogniserTranslatesTheSameWithAndWithoutScreening) {
+  struct Cases {
+    std::string_view recogniser;
+    std::vector<std::vector<std::string_view>> cases;
+  };
+  const Cases kCases[] = {
+      {"end case", {{"CASE AX", "1: Inc BX", "ENDCASE"}, {"ENDCASE"}}},
+      {"case branch",
+       {{"CASE AL", "'a','b': Nop", "5..9:", "Inc CX", "END", "ELSE Dec CX", "ENDCASE"}}},
+      {"end branch", {{"CASE BX", "3:", "Nop", "END", "ENDCASE"}, {"END"}}},
+      {"local label", {{"@: Nop"}, {"@a: Inc AX"}, {"@1:"}, {"@b1"}}},
+      {"segment prefix",
+       {{"CS: Mov AX,[BX]"},
+        {"DS: Nop"},
+        {"ES: Mov AX,[DI]"},
+        {"FS: Nop"},
+        {"GS: Nop"},
+        {"SS: Mov AX,[BX]"},
+        {"ES:[DI]=AX"}}},
+      {"redirection", {{"CONST: X DW 1"}, {"TEXT: M DB 1 // N DB 2"}, {"VAR: z db 0"}}},
+      {"label", {{"Lbl: Mov AX,1"}, {"Here:"}, {"Proc1:: Nop"}, {"X:=5"}}},
+      {"slash position", {{"Mov AX,1 // Inc AX"}}},
+      {"library skip", {{"Mov AX,1 // X EQU 3"}}},
+      {"REP block", {{"REP(3) Nop"}, {"REP(2) Inc AX // Dec BX"}}},
+      {"WITH", {{"WITH Obj", "ENDWITH"}, {"WITH Obj DO Nop"}, {"WITH Obj // Nop", "ENDWITH"}}},
+      {"PUSH block", {{"PUSH(AX,BX) Mov AX,BX"}, {"PUSH(SI Nop"}}},
+      {"macro definition", {{"#Twice(x) Add x,x"}, {"#M", "Nop", "ENDM"}}},
+      {"IF THEN", {{"IF AX=1 THEN Inc BX"}, {"IF CARRY DO Nop"}}},
+      {"WHILE DO", {{"WHILE AX<5 DO Inc AX"}}},
+      {"REPEAT", {{"REPEAT", "Inc AX", "UNTIL AX=5"}, {"REPEAT Inc AX", "UNTIL ZERO"}}},
+      {"ELSE", {{"IF AX=1", "Nop", "ELSE Inc AX", "ENDIF"}}},
+      {"LOOP", {{"LOOP CX Nop"}, {"LOOP"}}},
+      {"FOR", {{"FOR CX=1 TO 5", "Nop", "NEXT"}, {"FOR SI=0 TO 3 DO Inc AX"}}},
+      {"split", {{"Mov AX,1 // Inc AX // Dec BX"}, {"->VAR x"}}},
+      {"first rewrites", {{"Mov AX,[BX+2]"}, {"Mov AX,~"}, {"Mov AX,\"ab\""}}},
+      {"split WITH", {{"WITH Obj // Mov AX,.Field", "ENDWITH"}}},
+      {"PROC", {{"Foo PROC", "Foo ENDP"}, {"Bar PROC FAR", "ENDP"}}},
+      {"library drop", {{"Mov AX,1"}}},
+      {"register group", {{"INT 21h #(AH=9, DX=Msg)"}, {"Call X #(AX=1"}}},
+      {"block IF", {{"IF AX=1", "Nop", "ENDIF"}, {"IF ZERO", "ENDIF"}}},
+      {"block WHILE", {{"WHILE AX<5", "Inc AX", "ENDWHILE"}}},
+      {"USES", {{"USES X.QX3"}}},
+      {"ENDP", {{"Foo PROC", "ENDP"}, {"ENDP"}}},
+      {"return label", {{"RET"}, {"RETC"}, {"RETS"}}},
+      {"second rewrites", {{"Mov AX,Offset X"}, {"Mov AX,[X+1]"}}},
+      {"CASE", {{"CASE AX", "ENDCASE"}}},
+      {"segment assignment", {{"DS=AX"}, {"ES=CS"}, {"SS=5"}}},
+      {"SETOUT", {{"SETOUT X"}}},
+      {"bang call", {{"!Foo"}, {"!Foo(1,2)"}}},
+      {"CALL", {{"CALL Foo"}, {"Call Far Ptr Foo"}}},
+      {"dot statement", {{".ALIGN"}, {".ALIGN=16"}, {".DEFPROC Foo"}, {".COMPPROC Foo"}}},
+      {"FILE", {{"FILEOPEN F1"}, {"FILEPOS+=5 // FILEREAD"}, {"FILECLOSE=A,B"}, {"FILEX3"}}},
+      {"WRITE text", {{"WRITELN 'x'"}, {"WRITE 'y',13"}}},
+      {"UNTIL", {{"REPEAT", "UNTIL CARRY"}}},
+      {"PUSH POP", {{"PUSH AX,BX", "POP"}, {"PUSH", "POP AX"}}},
+      {"macro call", {{"#Twice(x) Add x,x", "Twice AX"}, {"#Nothing Nop", "Nothing"}}},
+      {"double move",
+       {{"LDD DX:AX,X"}, {"SDD X,DX:AX"}, {"RMOV BX,CX"}, {"SMOV X,Y"}, {"LDDI DX:AX,5"}}},
+      {"keyword", {{"CLI"}, {"PUSHA"}, {"NOP"}}},
+      {"counted REP", {{"REP*5 MOVSB"}, {"REP32*2 STOSD"}, {"REP"}}},
+      {"string list", {{"REP STOSB 5"}, {"STOS 1,2"}, {"OUTB 1,2"}, {"OUTW 3"}}},
+      {"ENDIF", {{"IF AX=1", "ENDIF"}, {"ENDIF"}}},
+      {"loop end", {{"WHILE AX<5", "ENDWHILE"}, {"FOR CX=1 TO 2", "NEXT"}, {"NEXT"}}},
+      {"ENDWITH", {{"WITH Obj", "ENDWITH"}, {"ENDWITH"}}},
+      {"built-in",
+       {{"WRITECHR 'a'"},
+        {"INT 3"},
+        {"GETKEY0"},
+        {"WRITELN"},
+        {"DOS 9"},
+        {"MOUSE 1"},
+        {"MKDIR"},
+        {"RMDIR"},
+        {"CHDIR"},
+        {"GOTOXY 1,2"},
+        {"DECODE AL"},
+        {"UPCASE AL"},
+        {"INTCALL X"},
+        {"EXIT 1"},
+        {"DOSEXIT"},
+        {"BIOS 3"},
+        {"ALDIV 10"},
+        {"WRITESTR Msg"}}},
+      {"declaration", {{"VAR Count:DW=5"}, {"CONST Lim=1"}, {"BYTE B"}, {"WORD W=2"}, {"DWORD D"}}},
+      {"prefix operator", {{"--AX"}, {"++BX"}, {"=>Lbl"}, {">>AX"}, {"<<AX,2"}}},
+      {"operator",
+       {{"AX := 5"}, {"AX *= 3"}, {"AX += 1"}, {"AX <> BX"}, {"AX -> Msg"}, {"AX ?= 1"}}},
+      {"one operand",
+       {{"XOR AX"}, {"ADD BX"}, {"SUB CX"}, {"OR DX"}, {"TEST CX"}, {"SHL AX"}, {"ROR DX"}}},
+      {"FPU expression", {{"FPU=1+2"}, {"FPU=(X+Y)*2"}}},
+      {"FPU constant", {{"FLD 1.5"}, {"FMUL 2.0"}}},
+      {"data include", {{"INCLUDEDB D.BIN"}, {"CODEINCLUDEDB D.BIN"}}},
+      {"EQU", {{"X EQU 5"}, {"Y = 3"}, {"Z=1"}}},
+      {"pass through", {{"Mov AX,BX"}, {"'quoted' Mov"}, {""}}},
+  };
+  std::vector<std::string_view> covered;
+  for (const Cases& c : kCases) covered.push_back(c.recogniser);
+  EXPECT_EQ(covered, RecogniserNames());
+
+  const auto translate = [](const std::vector<std::string_view>& lines, bool screen, bool lower,
+                            bool library) {
+    Harness h;
+    h.s.statement.screen_steps = screen;
+    h.s.file.name.library_mode = library;
+    h.s.procedures.emit_enabled = !library;
+    h.host.AddFile("D.BIN", "ab");
+    for (std::string_view line : lines) {
+      std::string text(line);
+      if (lower) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      TranslateLine(h.s, text);
+    }
+    return h.Output() + "|" + h.host.console() + "|" + std::to_string(h.s.reporter.error_count()) +
+           "|" + std::to_string(h.s.reporter.warning_count());
+  };
+  for (const Cases& c : kCases) {
+    for (const std::vector<std::string_view>& lines : c.cases) {
+      for (const bool lower : {false, true}) {
+        for (const bool library : {false, true}) {
+          EXPECT_EQ(translate(lines, true, lower, library), translate(lines, false, lower, library))
+              << c.recogniser << ": " << lines.front() << (lower ? ", lower case" : "")
+              << (library ? ", library" : "");
+        }
+      }
+    }
+  }
+}
+
 TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
   static constexpr std::string_view kLines[] = {
       // Operands of comparisons and moves that a rewrite or an evaluation

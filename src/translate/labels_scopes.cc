@@ -16,6 +16,7 @@
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 #include "translate/procedures.h"
+#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -49,13 +50,13 @@ void DefineGenerated(Session& s, std::string_view suffix, uint32_t number) {
 }
 
 struct SegmentPrefix {
-  char letter;
+  std::string_view prefix;
   std::string_view line;
 };
 
 constexpr SegmentPrefix kSegmentPrefixes[] = {
-    {'C', "DB 2EH;CS:"}, {'D', "DB 3EH;DS:"}, {'E', "DB 26H;ES:"},
-    {'F', "DB 64H;FS:"}, {'G', "DB 65H;GS:"}, {'S', "DB 36H;SS:"},
+    {"CS:", "DB 2EH;CS:"}, {"DS:", "DB 3EH;DS:"}, {"ES:", "DB 26H;ES:"},
+    {"FS:", "DB 64H;FS:"}, {"GS:", "DB 65H;GS:"}, {"SS:", "DB 36H;SS:"},
 };
 
 struct ReturnForm {
@@ -70,6 +71,9 @@ constexpr ReturnForm kReturnForms[] = {
     {"RETC", control::ReturnLabel::kRetc, "_RETC", "Clc"},
     {"RETS", control::ReturnLabel::kRets, "_RETS", "Stc"},
 };
+
+static_assert(statement::StartsCover(kSegmentPrefixStarts, kSegmentPrefixes,
+                                     [](const SegmentPrefix& p) { return p.prefix; }));
 
 }  // namespace
 
@@ -98,12 +102,10 @@ std::optional<size_t> DefineLocalLabel(Session& s) {
 
 std::optional<size_t> WriteSegmentPrefix(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
-  if (upper.size() < 3 || upper[2] != ':' || !control::IsSegmentRegisterName(upper.substr(0, 2))) {
-    return std::nullopt;
-  }
+  if (!statement::StartsWithOneOf(upper, kSegmentPrefixStarts)) return std::nullopt;
   if (upper.size() > 3 && (upper[3] == '=' || upper[3] == '[')) return std::nullopt;
   for (const SegmentPrefix& prefix : kSegmentPrefixes) {
-    if (prefix.letter == upper[0]) s.emitter.EmitLine(prefix.line);
+    if (upper.starts_with(prefix.prefix)) s.emitter.EmitLine(prefix.line);
   }
   return 3;
 }
@@ -141,9 +143,9 @@ std::optional<size_t> DefineStatementLabel(Session& s) {
   return rest;
 }
 
-WithResult OpenWith(Session& s) {
+statement::StepResult OpenWith(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
-  if (!b.Upper().starts_with("WITH ")) return WithResult::kNotWith;
+  if (!b.Upper().starts_with("WITH ")) return statement::Verdict::kNotClaimed;
   // The copy is translated below, where the work buffer may be reused.
   std::array<char, control::kTextCapacity> copy;
   const size_t length =
@@ -151,8 +153,8 @@ WithResult OpenWith(Session& s) {
   const std::string_view text(copy.data(), length);
   const size_t end = text.find_first_of(" /");
   s.operands.pass.scopes.Push(text.substr(0, end));
-  if (end == std::string_view::npos) return WithResult::kEndsLine;
-  if (text[end] != ' ') return WithResult::kGoOn;
+  if (end == std::string_view::npos) return statement::Verdict::kEndsLine;
+  if (text[end] != ' ') return statement::Verdict::kGoOn;
 
   std::string_view rest = text.substr(end + 1);
   if (StartsWithIgnoreCase(rest, "DO") && (rest.size() == 2 || rest[2] == ' ')) {
@@ -160,7 +162,7 @@ WithResult OpenWith(Session& s) {
   }
   TranslateNested(s, rest);
   s.operands.pass.scopes.Pop();
-  return WithResult::kEndsLine;
+  return statement::Verdict::kEndsLine;
 }
 
 bool IsWithStatement(const Session& s) { return s.statement.block.Upper().starts_with("WITH "); }

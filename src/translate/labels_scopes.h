@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "statement/step_result.h"
 
 namespace qndx {
 struct Session;
@@ -21,6 +24,7 @@ std::optional<size_t> DefineLocalLabel(Session& s);
 
 // "CS:" to "SS:" at the start, not followed by "=" or "[": the prefix byte
 // is written as a data line. Gives the offset of the rest.
+inline constexpr std::string_view kSegmentPrefixStarts = "CS:|DS:|ES:|FS:|GS:|SS:";
 std::optional<size_t> WriteSegmentPrefix(Session& s);
 
 // A name followed by ":" (not ":=" or ":[") at the start: an ordinary
@@ -28,13 +32,10 @@ std::optional<size_t> WriteSegmentPrefix(Session& s);
 // procedure without scope. Gives the offset of the rest.
 std::optional<size_t> DefineStatementLabel(Session& s);
 
-enum class WithResult : uint8_t {
-  kNotWith,   // not a WITH statement
-  kEndsLine,  // the scope was opened (and, with a statement, closed again)
-  kGoOn,      // the scope was opened; "//" follows the name
-};
-// "WITH " name, "WITH " name [DO] statements, "WITH " name "//".
-WithResult OpenWith(Session& s);
+// "WITH " name, "WITH " name [DO] statements, "WITH " name "//": kEndsLine
+// when the scope was opened (and, with a statement, closed again), kGoOn
+// when "//" follows the name.
+statement::StepResult OpenWith(Session& s);
 
 // "WITH " at the start of a split statement: its scope is already open.
 bool IsWithStatement(const Session& s);

@@ -140,11 +140,11 @@ TEST(LabelDefinitions, LibraryModeRecordsWithoutWriting) {
 
 TEST(With, OpensAScopeUntilEndwith) {
   Harness h;
-  EXPECT_EQ(OpenWith(h.Statement("WITH Screen").s), WithResult::kEndsLine);
+  EXPECT_EQ(OpenWith(h.Statement("WITH Screen").s), statement::Verdict::kEndsLine);
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Screen_");
   EXPECT_TRUE(IsWithStatement(h.s));
   // "^" in the name is the enclosing scope.
-  EXPECT_EQ(OpenWith(h.Statement("with ^Row").s), WithResult::kEndsLine);
+  EXPECT_EQ(OpenWith(h.Statement("with ^Row").s), statement::Verdict::kEndsLine);
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Screen_Row_");
   EXPECT_TRUE(CloseWith(h.Statement("ENDWITH").s));
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Screen_");
@@ -158,7 +158,7 @@ TEST(With, StatementFormsTranslateInsideTheScope) {
   for (std::string_view line : {"WITH Screen DO Nop // Inc AX", "WITH Screen do Nop // Inc AX",
                                 "WITH Screen Nop // Inc AX"}) {
     Harness h;
-    EXPECT_EQ(OpenWith(h.Statement(line).s), WithResult::kEndsLine) << line;
+    EXPECT_EQ(OpenWith(h.Statement(line).s), statement::Verdict::kEndsLine) << line;
     EXPECT_EQ(h.s.operands.pass.scopes.depth(), 0u) << line;
     EXPECT_EQ(h.Output(), Lines({"Nop", "Inc AX"})) << line;
   }
@@ -166,10 +166,10 @@ TEST(With, StatementFormsTranslateInsideTheScope) {
 
 TEST(With, SlashesGoOnInsideTheScope) {
   Harness h;
-  EXPECT_EQ(OpenWith(h.Statement("WITH Screen//Mov AX,^X").s), WithResult::kGoOn);
+  EXPECT_EQ(OpenWith(h.Statement("WITH Screen//Mov AX,^X").s), statement::Verdict::kGoOn);
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Screen_");
   EXPECT_EQ(h.Output(), "");
-  EXPECT_EQ(OpenWith(h.Statement("WITHOUT x").s), WithResult::kNotWith);
+  EXPECT_EQ(OpenWith(h.Statement("WITHOUT x").s), statement::Verdict::kNotClaimed);
 }
 
 TEST(ReturnLabels, DefineTheLabelAndBecomeRet) {

@@ -16,6 +16,7 @@
 #include "statement/statement_state.h"
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
+#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -56,6 +57,13 @@ constexpr InfixOperator kInfixOperators[] = {
 // One-operand instructions whose operand is repeated, and shifts by one.
 constexpr std::string_view kRepeatedOperand[] = {"XOR ", "ADD ", "SUB ", "OR ", "TEST "};
 constexpr std::string_view kShiftByOne[] = {"SHL ", "SHR ", "SAR ", "RCL ", "RCR ", "ROL ", "ROR "};
+
+static_assert(statement::StartsCover(kPrefixOperatorStarts, kPrefixOperators,
+                                     [](const PrefixOperator& p) { return p.op; }));
+static_assert(statement::StartsCover(kOneOperandStarts, kRepeatedOperand,
+                                     [](std::string_view w) { return w; }));
+static_assert(statement::StartsCover(kOneOperandStarts, kShiftByOne,
+                                     [](std::string_view w) { return w; }));
 
 struct Match {
   size_t position;

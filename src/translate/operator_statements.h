@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace qndx {
 struct Session;
@@ -12,6 +13,7 @@ struct Session;
 namespace qndx::translate {
 
 // "--", "++", "=>", ">>", "<<" at the start. Returns whether claimed.
+inline constexpr std::string_view kPrefixOperatorStarts = "--|++|=>|>>|<<";
 bool TranslatePrefixOperator(Session& s);
 
 // The leftmost infix operator outside quotes decides the statement.
@@ -21,6 +23,8 @@ bool TranslateOperatorStatement(Session& s);
 // Without a comma outside quotes: "XOR AX" becomes "XOR AX,AX", "SHL AX"
 // becomes "SHL AX,1". The statement goes on either way; returns whether it
 // was completed.
+inline constexpr std::string_view kOneOperandStarts =
+    "XOR |ADD |SUB |OR |TEST |SHL |SHR |SAR |RCL |RCR |ROL |ROR ";
 bool CompleteOneOperand(Session& s);
 
 }  // namespace qndx::translate

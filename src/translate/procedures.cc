@@ -102,10 +102,10 @@ std::string QualifyDefinedName(const Session& s, std::string_view name) {
   return labels::QualifyDefinedName(s.packages, name);
 }
 
-ProcResult TranslateProc(Session& s) {
+statement::StepResult TranslateProc(Session& s) {
   statement::StatementBlock& b = s.statement.block;
   const size_t pos = FindWordInUpper(b.Upper(), "PROC");
-  if (pos == std::string_view::npos) return ProcResult::kNotProc;
+  if (pos == std::string_view::npos) return statement::Verdict::kNotClaimed;
   if (pos + 4 == b.statement_length) statement::RewriteStatement(s, b.statement_length, 0, " NEAR");
   std::string_view name = b.Statement().substr(0, pos);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -114,12 +114,12 @@ ProcResult TranslateProc(Session& s) {
   const std::string qualified = QualifyDefinedName(s, own);
   if (qualified != own) statement::RewriteStatement(s, 0, own.size(), qualified);
   s.operands.pass.scopes.Push(qualified);
-  if (LibraryDropsCode(s)) return ProcResult::kDropped;
+  if (LibraryDropsCode(s)) return statement::Verdict::kDone;
   // NASM has no procedure directives: the header is the name's label.
   if (s.options.nasm_syntax) {
     statement::RewriteStatement(s, qualified.size(), b.statement_length - qualified.size(), ":");
   }
-  return ProcResult::kPassThrough;
+  return statement::Verdict::kPassThrough;
 }
 
 bool EndProcedure(Session& s) {

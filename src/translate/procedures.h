@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "statement/step_result.h"
+
 namespace qndx {
 struct Session;
 }
@@ -28,13 +30,10 @@ bool LibraryDropsCode(const Session& s);
 // stands.
 std::string QualifyDefinedName(const Session& s, std::string_view name);
 
-enum class ProcResult : uint8_t {
-  kNotProc,      // no whole word PROC
-  kPassThrough,  // the header is written as it stands (" NEAR" added)
-  kDropped,      // library mode drops the procedure: nothing is written
-};
-// A statement that holds the whole word PROC.
-ProcResult TranslateProc(Session& s);
+// A statement that holds the whole word PROC: kNotClaimed without it,
+// kPassThrough for the header as it stands (" NEAR" added), kDone when library
+// mode drops the procedure.
+statement::StepResult TranslateProc(Session& s);
 
 // A statement that holds the whole word ENDP: pops the scope and clears the
 // emit flag. Returns false for other statements. The caller passes an ENDP

@@ -24,7 +24,7 @@ TEST(Proc, HeaderDefinesTheProcedureAndOpensItsScope) {
   };
   for (const auto& c : cases) {
     Harness h;
-    EXPECT_EQ(TranslateProc(h.Statement(c.statement).s), ProcResult::kPassThrough) << c.statement;
+    EXPECT_EQ(TranslateProc(h.Statement(c.statement).s), statement::Verdict::kPassThrough) << c.statement;
     EXPECT_EQ(h.Current(), c.passed);
     EXPECT_EQ(h.LabelType(c.name), labels::kTypeProcDefined) << c.statement;
     EXPECT_EQ(h.s.operands.pass.scopes.depth(), 1u);
@@ -32,7 +32,7 @@ TEST(Proc, HeaderDefinesTheProcedureAndOpensItsScope) {
   }
   for (std::string_view statement : {"Mov AX,PROCS", "DB 'PROC'", "Call Proc_2"}) {
     Harness h;
-    EXPECT_EQ(TranslateProc(h.Statement(statement).s), ProcResult::kNotProc) << statement;
+    EXPECT_EQ(TranslateProc(h.Statement(statement).s), statement::Verdict::kNotClaimed) << statement;
   }
 }
 
@@ -49,14 +49,14 @@ TEST(Proc, EndpClosesTheScope) {
 TEST(Proc, LibraryModeEmitsOnlyUsedProcedures) {
   Harness h;
   h.s.file.name.library_mode = true;
-  EXPECT_EQ(TranslateProc(h.Statement("Unused PROC").s), ProcResult::kDropped);
+  EXPECT_EQ(TranslateProc(h.Statement("Unused PROC").s), statement::Verdict::kDone);
   EXPECT_FALSE(h.s.procedures.emit_enabled);
   EXPECT_EQ(h.LabelType("UNUSED"), 0u);
   EXPECT_TRUE(EndProcedure(h.Statement("Unused ENDP").s));
   EXPECT_EQ(h.s.operands.pass.scopes.depth(), 0u);
 
   EXPECT_TRUE(MarkCalledProcedure(h.Statement("CALL Used").s));
-  EXPECT_EQ(TranslateProc(h.Statement("Used PROC").s), ProcResult::kPassThrough);
+  EXPECT_EQ(TranslateProc(h.Statement("Used PROC").s), statement::Verdict::kPassThrough);
   EXPECT_TRUE(h.s.procedures.emit_enabled);
   EXPECT_EQ(h.LabelType("USED"), labels::kTypeProcDefined);
   EXPECT_TRUE(EndProcedure(h.Statement("Used ENDP").s));

@@ -14,6 +14,7 @@
 #include "statement/statement_state.h"
 #include "translate/dispatcher.h"
 #include "translate/push_lists.h"
+#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -84,6 +85,9 @@ constexpr DoubleStatement kDoubleStatements[] = {
     {"SDD ", DoubleForm::kSdd, false},   {"LDDM ", DoubleForm::kLddm, true},
     {"SDDM ", DoubleForm::kSddm, false},
 };
+
+static_assert(statement::StartsCover(kDoubleMoveStarts, kDoubleStatements,
+                                     [](const DoubleStatement& d) { return d.keyword; }));
 
 struct DoubleTemplates {
   std::string_view low_immediate;

@@ -37,6 +37,7 @@ bool TranslatePushBlock(Session& s);
 bool TranslateSegmentAssignment(Session& s);
 
 // LDDI, LDD, SDD, LDDM, SDDM, RMOV, RMOV(reg), SMOV.
+inline constexpr std::string_view kDoubleMoveStarts = "LDD|SDD|RMOV|SMOV";
 bool TranslateDoubleMove(Session& s);
 
 }  // namespace qndx::translate
