@@ -10,6 +10,7 @@
 
 #include "common/memory_host.h"
 #include "driver/driver.h"
+#include "framing/header_name.h"
 #include "session/session.h"
 
 namespace {
@@ -32,12 +33,28 @@ struct Written {
   bool operator==(const Written&) const = default;
 };
 
+// A section for every header type, each piece with the escapes of its kind.
+const std::string& HeaderLibrary() {
+  static const std::string library = [] {
+    std::string text;
+    for (const std::string_view name : qndx::framing::kHeaderTypeNames) {
+      text += "..SECTION " + std::string(name) + "\r\n; %1 %2 %%1 %X\r\n\\joined\r\n..CODE\r\n";
+      text += "; code end\r\n..CONST\r\n; data\r\n..VAR\r\n; end\r\n..MAKE\r\n";
+      text += "%1.EXE: %2 %T %O %L %%\r\n..END\r\n";
+    }
+    return text;
+  }();
+  return library;
+}
+
 Written CompileOnce(const std::string& source, const std::vector<std::string>& options,
                     bool two_pass, bool screen_steps) {
   qndx::MemoryHost host;
   host.AddFile("F.QX3", source);
   host.AddFile("F.INC", source);
   host.AddFile("INC.INC", "Mov AX,1\r\n");
+  host.AddFile("QUONDRAX.CFG", "HEADERS=HEADERS.H\r\nMAKEFILE=F.MAK\r\nASMOPTIONS=-O\r\n");
+  host.AddFile("HEADERS.H", HeaderLibrary());
   qndx::Session s(host);
   s.statement.screen_steps = screen_steps;
   std::vector<std::string> args = options;

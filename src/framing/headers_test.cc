@@ -226,6 +226,25 @@ TEST(Headers, MakefileThatCannotBeCreated) {
   }
 }
 
+TEST(Headers, OptionsThatWouldRunAnotherCommandGiveNoMakefile) {
+  for (const std::string_view options :
+       {"-O; rm -rf ~", "a && b", "x | y", "$(HOME)", "`id`", "> out"}) {
+    for (const bool link : {false, true}) {
+      Fixture f;
+      f.s.config.makefile = "PROG.MAK";
+      (link ? f.s.config.linkoptions : f.s.config.asmoptions) = options;
+      IncludeHeader(f.s, "", "386");
+      CopyHeaderSection(f.s, "END");
+      f.host.ClearConsole();
+      GenerateMakefile(f.s);
+      EXPECT_FALSE(f.host.FileContent("PROG.MAK").has_value()) << options;
+      EXPECT_EQ(f.host.console(),
+                "Generating MAKEFILE to: PROG.MAK\r\n"
+                "ERROR: MAKEFILE options hold a shell character, no MAKEFILE written!\r\n");
+    }
+  }
+}
+
 TEST(HeaderName, AssemblerFormAndMode) {
   using output::TargetMode;
   const struct {

@@ -9,11 +9,26 @@
 
 namespace qndx::framing {
 
+namespace {
+
+// The options reach the commands of the MAKEFILE, and a source may set them
+// (.ASMOPTIONS=, .LINKOPTIONS=): they must not end the command, start another
+// one or expand into text of the shell's or make's choosing.
+bool SafeInCommand(std::string_view options) {
+  return options.find_first_of(";&|<>$`\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
 void GenerateMakefile(Session& s) {
   HeaderState& h = s.headers;
   const std::string& name = s.config.makefile;
   if (!h.open || !h.at_makefile || name.empty()) return;
   SayLine(s.host, "Generating MAKEFILE to: ", name);
+  if (!SafeInCommand(s.config.asmoptions) || !SafeInCommand(s.config.linkoptions)) {
+    SayLine(s.host, "ERROR: MAKEFILE options hold a shell character, no MAKEFILE written!");
+    return;
+  }
   // Never one of the files the run reads or writes.
   const bool own_file = SameFileName(name, s.source_name) || SameFileName(name, s.output_name);
   const FileHandle file = own_file ? kNoFile : s.host.Create(name);
