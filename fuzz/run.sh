@@ -16,7 +16,7 @@ while IFS= read -r -d '' f; do
     { printf "\\$(printf '%03o' "$opt")"; cat "$f"; } >"$corpus/seed-$i-$opt"
   done
   i=$((i + 1))
-done < <(find examples tests -type f \( -iname '*.qx3' -o -iname '*.inc' -o -iname '*.qdx' \) -print0)
+done < <(find examples tests fuzz/seeds -type f \( -iname '*.qx3' -o -iname '*.inc' -o -iname '*.qdx' \) -print0)
 ASAN_OPTIONS=detect_leaks=1 ./build-fuzz/fuzz_compile "$corpus" -dict=fuzz/keywords.dict \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
   -artifact_prefix=fuzz/findings/ -print_final_stats=1
