@@ -45,6 +45,12 @@ TEST(RegisterGroup, WhereStatementsCarryThem) {
       {"!Draw #(1)", "Mov AX,1\nCall Draw"},
       {"IF AX=0 DO INT 21h #(AH=4Ch)", "Test AX,AX\nJNE QXC_IF0\nMov AH,4Ch\nINT 21h\nQXC_IF0:"},
       {"REP(2) #(7) // nop", "Mov AX,7\nnop\nMov AX,7\nnop"},
+      {"FOR SI=0 TO 3 DO INT 10h #(AH=0Eh)",
+       "Xor SI,SI\nQXC_IF0:\nMov AH,0Eh\nINT 10h\nInc SI\nCmp SI,3\nJB QXC_IF0"},
+      {"Lbl: #(7) // nop", "Lbl:\nMov AX,7\nnop"},
+      {"CASE AL\n1: INT 21h #(AH=9)\nENDCASE",
+       "Cmp AL,1\nJNE QXC_CASE2\nQXC_IF0:\nMov AH,9\nINT 21h\nJmp QXC_CASE1\nQXC_CASE2:\n"
+       "QXC_CASE1:"},
   });
 }
 
