@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what a user installs: `cmake --install` into a scratch prefix, and the
 # Debian package made by CPack, unpacked into a scratch folder. Each installed
-# compiler must find its configuration in its own share/qndx/ and compile and
-# assemble the bundled example from an empty folder. Nothing outside the
+# compiler must find its configuration and header library in its own
+# share/qndx/ and compile and assemble the bundled example and a program framed
+# by the headers, from an empty folder. Nothing outside the
 # scratch folders is changed.
 #
 # Usage: package-check.sh [BUILD_DIR]   (default: build, configured already)
@@ -31,10 +32,22 @@ check_installed() {
     echo "package-check: $exe did not read its installed configuration" >&2
     return 1
   fi
+  # A processor directive brings in the program frame of the installed
+  # header library.
+  printf '.386\r\n        mov ax, 1\r\n        DOSEXIT 0\r\n' >"$work/FRAMED.QX3"
+  (cd "$work" && timeout 20 "$exe" /NASM FRAMED.QX3 FRAMED.ASM </dev/null >framed.txt 2>&1) ||
+    { cat "$work/framed.txt" >&2; echo "package-check: $exe failed on FRAMED.QX3" >&2; return 1; }
+  if ! grep -qx "Using header type: NASM-COM-REAL" "$work/framed.txt" ||
+    ! grep -qi "^ *org 100h" "$work/FRAMED.ASM"; then
+    cat "$work/framed.txt" >&2
+    echo "package-check: $exe did not frame the program from its installed headers" >&2
+    return 1
+  fi
   if command -v nasm >/dev/null; then
     nasm -f bin -o "$work/HELLO.COM" "$work/HELLO.ASM"
+    nasm -f bin -o "$work/FRAMED.COM" "$work/FRAMED.ASM"
   fi
-  echo "package-check: $exe compiled the example"
+  echo "package-check: $exe compiled the example and a framed program"
 }
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
