@@ -4,7 +4,8 @@
 # every file the compiler writes must be the same for both.
 #
 # Sources: the golden cases (their in/ folder and args), the end-to-end
-# programs and the examples (each with /NASM in one pass and in two passes).
+# programs and the examples (each with /NASM in one pass and in two passes,
+# with the shipped configuration and header library beside them).
 # Text files are those with the extensions the compiler reads as lines; data
 # files for the raw-data include keep their bytes.
 #
@@ -14,7 +15,7 @@ qndx=$(realpath "$1")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-text_files='.*\.([Qq][Xx][3Oo]|[Ii][Nn][Cc]|[Ll][Ii][Bb]|[Pp][Mm][Ll]|[Cc][Ff][Gg]|[Hh][Dd][Rr]|[Ii][Nn][Dd])$'
+text_files='.*\.([Qq][Xx][3Oo]|[Ii][Nn][Cc]|[Ll][Ii][Bb]|[Pp][Mm][Ll]|[Cc][Ff][Gg]|[Hh]|[Hh][Dd][Rr]|[Ii][Nn][Dd])$'
 passed=0
 failed=0
 
@@ -83,6 +84,9 @@ twin_program() {
   mkdir -p "$input"
   cp -p "$source" "$input/PROG.QX3"
   for file in "$@"; do [ -f "$file" ] && cp -p "$file" "$input/"; done
+  # The shipped configuration and header library, read from the current
+  # directory, so that their LF twins are read too.
+  cp -p "$root"/share/qndx/* "$input/"
   local packages=""
   [ -f "$list" ] && packages=$(tr -d '\r' <"$list")
   twin "$name" "$input" /NASM PROG.QX3 PROG.ASM
