@@ -204,6 +204,19 @@ std::string_view DirectoryPart(std::string_view path);
 std::string_view LastComponent(std::string_view path);
 
 // Compares two texts without regard to case (a to z only).
+// The text without its leading, trailing or outer blanks.
+constexpr std::string_view TrimLeadingBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+constexpr std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  return TrimTrailingBlanks(TrimLeadingBlanks(text));
+}
+
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

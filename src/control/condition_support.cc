@@ -17,11 +17,6 @@ IndentShift::~IndentShift() {
   if (active_) s_.writer.set_indent_width(saved_);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 std::string_view LoadNormalised(TextBuffer& buffer, std::string_view text) {
   CopyText(text, buffer.data(), buffer.size());

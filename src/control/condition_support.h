@@ -50,7 +50,6 @@ class IndentShift {
   int saved_ = 0;
 };
 
-std::string_view TrimBlanks(std::string_view text);
 
 // Copies text into buffer (cut to fit; text may lie in buffer) and
 // normalises its blanks.

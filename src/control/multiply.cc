@@ -14,11 +14,6 @@ namespace qndx::control {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 void Emit(Session& s, std::string_view tmpl, std::string_view destination, uint32_t count) {
   char digits[12];
@@ -74,14 +69,14 @@ void CompileMultiply(Session& s, std::string_view destination, std::string_view 
 }
 
 void CompileMultiplyStatement(Session& s, std::string_view statement, size_t operator_position) {
-  const std::string_view destination = Trim(statement.substr(0, operator_position));
-  const std::string_view rest = Trim(statement.substr(operator_position + 2));
+  const std::string_view destination = TrimBlanks(statement.substr(0, operator_position));
+  const std::string_view rest = TrimBlanks(statement.substr(operator_position + 2));
   std::string_view source = destination;
   std::string_view constant = rest;
   const size_t star = FindOutsideQuotes(rest, '*');
   if (star != std::string_view::npos) {
-    source = Trim(rest.substr(0, star));
-    constant = Trim(rest.substr(star + 1));
+    source = TrimBlanks(rest.substr(0, star));
+    constant = TrimBlanks(rest.substr(star + 1));
   }
   const std::optional<int32_t> c = ReadNumber(constant);
   if (!c) {

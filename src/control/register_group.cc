@@ -49,11 +49,6 @@ size_t ItemLength(std::string_view list) {
   return list.size();
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // Loads one item into the current register (which the item may name) and
 // advances the current register.

@@ -11,12 +11,8 @@ namespace qndx::output {
 
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 std::string_view FillerFor(std::string_view name) {
-  return name.substr(0, 3) == "VAR" && EndsWith(name, ".IND") ? "DB ?" : "NOP";
+  return name.substr(0, 3) == "VAR" && name.ends_with(".IND") ? "DB ?" : "NOP";
 }
 
 void PushLevel(Session& s, int entry) {
@@ -40,7 +36,7 @@ void WriteForwardLabel(Session& s) {
 }  // namespace
 
 std::string IndirectPath(const Session& s, std::string_view name) {
-  if (EndsWith(name, ".IND")) return s.config.tempdir + std::string(name);
+  if (name.ends_with(".IND")) return s.config.tempdir + std::string(name);
   return std::string(name);
 }
 

@@ -26,10 +26,6 @@ constexpr unsigned char kUsageMark = 0xAE;
 // Marks a source line in the intermediate file that would read as a marker.
 constexpr char kIntermediateEscape = '\x01';
 
-bool StartsWith(std::string_view text, std::string_view head) {
-  return text.substr(0, head.size()) == head;
-}
-
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
   if (text.size() < tail.size()) return false;
   for (size_t i = 0; i < tail.size(); ++i) {
@@ -248,7 +244,7 @@ bool PackageLine(Session& s) {
       f.name.translate_mode = true;
       return true;
     }
-    if (StartsWith(line, ".FILEINFO ")) {
+    if (line.starts_with(".FILEINFO ")) {
       if (s.options.package_compile) s.writer.EndLine(line);
       CheckFileInfo(s, line.substr(10));
       s.host.ConsoleWrite("\r\n");
@@ -259,7 +255,7 @@ bool PackageLine(Session& s) {
     char cut[kLineCapacity];
     CopyText(line.substr(0, line.find(';')), cut, sizeof(cut));
     const std::string_view directive(cut, NormaliseBlanks(cut));
-    if (StartsWith(directive, ".COMPPROC ") || StartsWith(directive, ".DEFPROC ")) {
+    if (directive.starts_with(".COMPPROC ") || directive.starts_with(".DEFPROC ")) {
       const bool defined = directive[1] == 'D';
       const std::string_view name = directive.substr(defined ? 9 : 10);
       s.labels.DefineLabel(name, defined ? labels::kTypeProcDefined : labels::kTypeProcUsed,
@@ -268,8 +264,8 @@ bool PackageLine(Session& s) {
     }
   }
   if (f.name.translate_mode) {
-    if (StartsWith(line, "USES")) return false;
-    if (StartsWith(line, "{")) {
+    if (line.starts_with("USES")) return false;
+    if (line.starts_with("{")) {
       char file[kFileNameCapacity];
       if (FileNameWithDefaultExtension(line.substr(1), ".IND", file, sizeof(file))) {
         output::OpenIndirect(s, file);
@@ -278,7 +274,7 @@ bool PackageLine(Session& s) {
       }
       return true;
     }
-    if (StartsWith(line, "}")) {
+    if (line.starts_with("}")) {
       output::CloseIndirect(s);
       return true;
     }
@@ -354,7 +350,7 @@ void OpenMarker(Session& s, std::string_view line) {
 }
 
 bool IsOpenMarker(std::string_view line) {
-  return line.size() >= 8 && StartsWith(line, ".OPEN ") && line[6] >= '0' && line[6] <= '9' &&
+  return line.size() >= 8 && line.starts_with(".OPEN ") && line[6] >= '0' && line[6] <= '9' &&
          line[7] == ' ';
 }
 
@@ -386,8 +382,8 @@ StageResult IntermediateFile(Session& s, LineWork&) {
     // Source lines that look like markers (or like the escape) are escaped,
     // so that pass 2 reads every line back as it was.
     const std::string_view text = line;
-    if (StartsWith(text, {&kIntermediateEscape, 1}) || StartsWith(text, ".OPEN ") ||
-        StartsWith(text, ".CLOSE")) {
+    if (text.starts_with(kIntermediateEscape) || text.starts_with(".OPEN ") ||
+        text.starts_with(".CLOSE")) {
       char escaped[kLineCapacity + 1];
       escaped[0] = kIntermediateEscape;
       CopyText(text, escaped + 1, kLineCapacity);
@@ -401,7 +397,7 @@ StageResult IntermediateFile(Session& s, LineWork&) {
     } else if (IsOpenMarker(line)) {
       OpenMarker(s, line);
       return StageResult::kNext;
-    } else if (StartsWith(line, ".CLOSE")) {
+    } else if (std::string_view(line).starts_with(".CLOSE")) {
       return StageResult::kEndOfStretch;
     }
   }
@@ -419,7 +415,7 @@ StageResult LineAsRead(Session& s, LineWork&) {
     s.writer.set_indent_width(2 * blanks);
   }
   if (s.file.name.package_file && PackageLine(s)) return StageResult::kNext;
-  if (line[0] == '.' && StartsWith(line, ".OUT")) {
+  if (line[0] == '.' && std::string_view(line).starts_with(".OUT")) {
     s.reporter.ReportUserText(diag::SeverityOfFreeText(line + 4), line + 4);
     return StageResult::kNext;
   }
@@ -467,11 +463,11 @@ StageResult UpperCopy(Session& s, LineWork& w) {
 StageResult CommentBlocks(Session& s, LineWork& w) {
   FileNamePart& n = s.file.name;
   const bool dot = !w.upper.empty() && w.upper[0] == '.';
-  if (dot && StartsWith(w.upper, ".ENDCOMM")) {
+  if (dot && w.upper.starts_with(".ENDCOMM")) {
     n.comment_block = false;
     return StageResult::kNext;
   }
-  if (dot && StartsWith(w.upper, ".COMMENT")) n.comment_block = true;
+  if (dot && w.upper.starts_with(".COMMENT")) n.comment_block = true;
   return n.comment_block ? StageResult::kNext : StageResult::kGoOn;
 }
 

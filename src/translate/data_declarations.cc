@@ -22,7 +22,6 @@ namespace qndx::translate {
 
 namespace {
 
-using control::TrimBlanks;
 
 // Longest name of a BYTE, WORD or DWORD declaration, in characters.
 constexpr size_t kSimpleNameMax = 127;

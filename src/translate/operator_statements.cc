@@ -103,18 +103,8 @@ std::string_view SkipOneBlank(std::string_view text) {
   return text;
 }
 
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimLeft(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 control::RegisterKind KindOf(std::string_view text) {
-  return control::ClassifyRegister(TrimLeft(TrimRight(text))).kind;
+  return control::ClassifyRegister(TrimBlanks(text)).kind;
 }
 
 using Buffer = std::array<char, statement::kStatementCapacity>;
@@ -143,7 +133,7 @@ void EmitMnemonicForm(Session& s, std::string_view mnemonic, const std::string& 
 
 bool StartsWithSize(std::string_view operand) {
   for (const std::string_view size : {"BYTE ", "WORD ", "DWORD ", "QWORD ", "TBYTE "}) {
-    if (StartsWithIgnoreCase(TrimLeft(operand), size)) return true;
+    if (StartsWithIgnoreCase(TrimLeadingBlanks(operand), size)) return true;
   }
   return false;
 }
@@ -207,7 +197,7 @@ bool TranslateOperatorStatement(Session& s) {
       std::string_view(statement).substr(match->position + match->op->op.size());
   switch (match->op->kind) {
     case Infix::kMove:
-      control::CompileMove(s, TrimRight(left), right);
+      control::CompileMove(s, TrimTrailingBlanks(left), right);
       break;
     case Infix::kMultiply:
       control::CompileMultiplyStatement(s, statement, match->position);

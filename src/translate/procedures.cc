@@ -19,11 +19,6 @@ namespace qndx::translate {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // The first whole word (given in upper case) outside quotes of the
 // upper-case twin. Outside quotes the twin holds upper case only, so a twin
@@ -34,14 +29,14 @@ size_t FindWordInUpper(std::string_view upper, std::string_view word) {
 }
 
 void DefineProcedureRecord(Session& s, std::string_view name, uint8_t type) {
-  name = Trim(name);
+  name = TrimBlanks(name);
   if (name.empty()) return;
   s.labels.DefineLabel(name, type, labels::kNoOffset, control::CurrentPackage(s));
 }
 
 bool Listed(std::string_view list, std::string_view name) {
   for (std::string_view item : SplitOutsideQuotes(list, ',')) {
-    if (EqualsIgnoreCase(Trim(item), name)) return true;
+    if (EqualsIgnoreCase(TrimBlanks(item), name)) return true;
   }
   return false;
 }
@@ -60,9 +55,9 @@ size_t SetoutEquals(std::string_view text) {
 // ".ALIGN" alone, ".ALIGN " value, ".ALIGN " value "," fill.
 void Align(Session& s, std::string_view operands) {
   const size_t comma = FindOutsideQuotes(operands, ',');
-  std::string value(Trim(operands.substr(0, comma)));
+  std::string value(TrimBlanks(operands.substr(0, comma)));
   std::string fill;
-  if (comma != std::string_view::npos) fill = Trim(operands.substr(comma + 1));
+  if (comma != std::string_view::npos) fill = TrimBlanks(operands.substr(comma + 1));
   if (value.empty()) value = s.procedures.settings.alignment;
   if (fill.empty()) fill = s.outputs.align_filler;
   if (s.options.nasm_directives) {
@@ -89,7 +84,7 @@ void DefineProcedure(Session& s, std::string_view name) {
     return;
   }
   s.procedures.emit_enabled = false;
-  name = Trim(name);
+  name = TrimBlanks(name);
   if (name.empty()) return;
   const std::optional<labels::LabelRecord> record =
       s.labels.FindLabel(name, control::CurrentPackage(s));
@@ -137,7 +132,7 @@ bool TranslateUses(Session& s) {
   // A name already listed is not added again: each library is read once,
   // also when the second pass meets the USES statements again.
   for (std::string_view name : SplitOutsideQuotes(b.Statement().substr(5), ',')) {
-    name = Trim(name);
+    name = TrimBlanks(name);
     if (name.empty() || Listed(s.uses_list, name)) continue;
     if (!s.uses_list.empty()) s.uses_list += ',';
     s.uses_list += name;
@@ -154,11 +149,11 @@ bool TranslateSetout(Session& s) {
     s.reporter.ReportMessage(diag::msg::kSetoutMissingEquals);
     return true;
   }
-  std::string name(Trim(rest.substr(0, equals)));
+  std::string name(TrimBlanks(rest.substr(0, equals)));
   if (s.labels.case_folding()) {
     for (char& c : name) c = ToUpper(c);
   }
-  const std::string text(Trim(rest.substr(equals + 1)));
+  const std::string text(TrimBlanks(rest.substr(equals + 1)));
   control::AddFunction(s, name, text);
   return true;
 }
