@@ -12,6 +12,10 @@
 
 namespace qndx {
 
+// "«" in code page 437: the usage mark of a source line, which the
+// statements replace by a generated label.
+inline constexpr char kUsageMark = '\xAE';
+
 inline constexpr std::array<char, 256> kUpperTable = [] {
   std::array<char, 256> t{};
   for (int i = 0; i < 256; ++i) {
@@ -45,7 +49,7 @@ inline constexpr std::array<uint64_t, 256> kTextSummaryBits = [] {
     const bool punctuation = (c < '0' || c > '9') && (c < 'A' || c > 'Z') && (c < 'a' || c > 'z');
     if (punctuation) bits[c] = uint64_t{1} << next++;
   }
-  bits[0xAE] = uint64_t{1} << next;
+  bits[static_cast<unsigned char>(kUsageMark)] = uint64_t{1} << next;
   bits['\''] = 0;
   return bits;
 }();

@@ -13,7 +13,7 @@ bool OperandRewriteMayApply(const TextSummary& summary) {
   // qualified yet, and OFFSET holds the letters of OFS).
   static constexpr uint64_t kMasks[] = {TextSummary::MaskOf("^"),
                                         TextSummary::MaskOf("~"),
-                                        TextSummary::MaskOf({&kLineLabelMark, 1}),
+                                        TextSummary::MaskOf({&kUsageMark, 1}),
                                         TextSummary::MaskOf("PT"),
                                         TextSummary::MaskOf("OFS"),
                                         TextSummary::MaskOf("SH"),

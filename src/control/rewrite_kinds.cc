@@ -151,7 +151,7 @@ bool ReplaceTildes(RewriteBuffer& b) {
 bool ReplaceLineLabelMarks(RewriteBuffer& b) {
   Session& s = b.session();
   const GeneratedName name = MakeName(s, "_SEU", s.source.usage_mark_counter);
-  return ReplaceCharacter(b, kLineLabelMark, name.text());
+  return ReplaceCharacter(b, kUsageMark, name.text());
 }
 
 SizePrefix ReplaceSizePrefix(RewriteBuffer& b) {

@@ -74,9 +74,6 @@ bool ReplaceLocalReferences(RewriteBuffer& b, ReferenceForm form);
 bool ReplaceEndifReferences(RewriteBuffer& b, ReferenceForm form);
 }  // namespace internal
 
-// "«" in code page 437.
-inline constexpr char kLineLabelMark = '\xAE';
-
 // "^": the scope prefix.
 inline bool ReplaceScopeMarks(RewriteBuffer& b) {
   return b.summary().Has('^') && internal::ReplaceScopeMarks(b);
@@ -87,7 +84,7 @@ inline bool ReplaceTildes(RewriteBuffer& b) {
 }
 // "«" (0AEh): the latest line label, base + "_SEU" + the usage-mark counter.
 inline bool ReplaceLineLabelMarks(RewriteBuffer& b) {
-  return b.summary().Has(kLineLabelMark) && internal::ReplaceLineLabelMarks(b);
+  return b.summary().Has(kUsageMark) && internal::ReplaceLineLabelMarks(b);
 }
 
 // One size prefix: the first "PT[" outside quotes, else the first "PT ",

@@ -22,7 +22,6 @@ namespace qndx::source {
 
 namespace {
 
-constexpr unsigned char kUsageMark = 0xAE;
 // Marks a source line in the intermediate file that would read as a marker.
 constexpr char kIntermediateEscape = '\x01';
 
@@ -92,7 +91,7 @@ constexpr std::array<uint8_t, 256> kLineMarkBits = [] {
   bits[';'] = kSemicolon;
   bits['*'] = kStar;
   bits['{'] = bits['}'] = kBrace;
-  bits[kUsageMark] = kMark;
+  bits[static_cast<unsigned char>(kUsageMark)] = kMark;
   return bits;
 }();
 
@@ -300,7 +299,7 @@ bool HasUsageMark(std::string_view text, bool mark) {
   bool in_quotes = false;
   for (char c : text) {
     if (c == '\'') in_quotes = !in_quotes;
-    if (!in_quotes && static_cast<unsigned char>(c) == kUsageMark) return true;
+    if (!in_quotes && c == kUsageMark) return true;
   }
   return false;
 }

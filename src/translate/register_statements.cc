@@ -20,9 +20,6 @@ namespace qndx::translate {
 
 namespace {
 
-// The byte of "«" in code page 437.
-constexpr char kLineLabelMark = '\xAE';
-
 void RaiseIndent(Session& s, int by) {
   if (s.settings.pretty_indent) s.writer.set_indent_width(s.writer.indent_width() + by);
 }
@@ -229,7 +226,7 @@ bool TranslatePushBlock(Session& s) {
     ExpandPushList(s, control::RewriteOperandCopy(s, list));
     RaiseIndent(s, 3);
     const char* line = s.statement.source.text();
-    if (std::memchr(line, kLineLabelMark, strnlen(line, s.statement.source.text_capacity())) !=
+    if (std::memchr(line, kUsageMark, strnlen(line, s.statement.source.text_capacity())) !=
         nullptr) {
       std::string label(control::MakeName(s, "_SEU", ++s.source.usage_mark_counter).text());
       label += ':';

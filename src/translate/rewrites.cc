@@ -212,7 +212,7 @@ bool PassesBMayRewrite(const TextSummary& summary, size_t length) {
   // "^", "~" (also "~="), "«", and the checkpoint, which looks at statements
   // longer than a line. Package names are qualified only while a
   // package is current, which the caller knows.
-  return summary.Has('^') || summary.Has('~') || summary.Has(control::kLineLabelMark) ||
+  return summary.Has('^') || summary.Has('~') || summary.Has(kUsageMark) ||
          length >= statement::kCheckpointLength;
 }
 
