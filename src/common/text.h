@@ -12,6 +12,11 @@
 
 namespace qndx {
 
+// Longest line or statement text, in characters, and the size of a buffer
+// that holds one with its terminator and spare bytes.
+inline constexpr size_t kMaxLineLength = 512;
+inline constexpr size_t kLineCapacity = 516;
+
 // "«" in code page 437: the usage mark of a source line, which the
 // statements replace by a generated label.
 inline constexpr char kUsageMark = '\xAE';

@@ -17,7 +17,6 @@ IndentShift::~IndentShift() {
   if (active_) s_.writer.set_indent_width(saved_);
 }
 
-
 std::string_view LoadNormalised(TextBuffer& buffer, std::string_view text) {
   CopyText(text, buffer.data(), buffer.size());
   return {buffer.data(), NormaliseBlanks(buffer.data())};
@@ -34,7 +33,7 @@ std::string_view CopyInto(TextBuffer& buffer, std::string_view text) {
 }
 
 void DefineLabel(Session& s, std::string_view name) {
-  char line[kTextCapacity + 1];
+  char line[kLineCapacity + 1];
   const size_t n = CopyText(name, line, sizeof(line) - 1);
   line[n] = ':';
   s.emitter.EmitLine({line, n + 1});

@@ -17,7 +17,7 @@ struct Session;
 
 namespace qndx::control {
 
-using TextBuffer = std::array<char, kTextCapacity>;
+using TextBuffer = std::array<char, kLineCapacity>;
 
 // Charges a block of the given size on the virtual stack for the guard's
 // lifetime: the state it stands for is kept in the caller's frame.
@@ -49,7 +49,6 @@ class IndentShift {
   bool active_;
   int saved_ = 0;
 };
-
 
 // Copies text into buffer (cut to fit; text may lie in buffer) and
 // normalises its blanks.

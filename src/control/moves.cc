@@ -71,12 +71,12 @@ void CompileMove(Session& s, std::string_view destination, std::string_view sour
   while (!source.empty() && source.front() == ' ') source.remove_prefix(1);
   if (destination.empty() || source.empty()) return;
   MoveDestination& work = s.operands.work.move_destination;
-  if (destination.size() >= work.text.size() || source.size() > kMaxTextLength) {
+  if (destination.size() >= work.text.size() || source.size() > kMaxLineLength) {
     s.reporter.ReportMessage(diag::msg::kLineTooLong);
     return;
   }
   CopyText(destination, work.text.data(), work.text.size());
-  std::array<char, kTextCapacity> source_copy;
+  std::array<char, kLineCapacity> source_copy;
   CopyText(source, source_copy.data(), source_copy.size());
   const std::string_view copied(source_copy.data(), source.size());
   if (s.statement.screen_steps &&

@@ -14,7 +14,6 @@ namespace qndx::control {
 
 namespace {
 
-
 void Emit(Session& s, std::string_view tmpl, std::string_view destination, uint32_t count) {
   char digits[12];
   s.emitter.ExpandTemplate(tmpl, destination, FormatDecimal(count, digits));
@@ -24,11 +23,11 @@ void Emit(Session& s, std::string_view tmpl, std::string_view destination, uint3
 
 void CompileMultiply(Session& s, std::string_view destination, std::string_view source,
                      uint32_t constant) {
-  if (source.size() > kMaxTextLength) {
+  if (source.size() > kMaxLineLength) {
     s.reporter.ReportMessage(diag::msg::kLineTooLong);
     return;
   }
-  std::array<char, kTextCapacity> source_copy;
+  std::array<char, kLineCapacity> source_copy;
   CopyText(source, source_copy.data(), source_copy.size());
   const OperandValue value = EvaluateOperand(s, source_copy, {});
   const std::string_view from = value.text();

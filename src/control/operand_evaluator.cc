@@ -51,13 +51,13 @@ void EvaluateBracketPart(Session& s, std::span<char> text) {
       break;
     }
   }
-  std::array<char, kTextCapacity> inner;
+  std::array<char, kLineCapacity> inner;
   CopyText(t.substr(start, close - start), inner.data(), inner.size());
   const OperandValue value = EvaluateOperand(s, inner, {});
   const std::string_view result = value.text();
   if (result == t.substr(start, close - start)) return;
   // result never lies in text: it is in inner, in value or a literal.
-  if (!ReplaceSpan(text.data(), std::min(text.size(), kMaxTextLength + 1), start, close - start,
+  if (!ReplaceSpan(text.data(), std::min(text.size(), kMaxLineLength + 1), start, close - start,
                    result)) {
     s.reporter.ReportMessage(diag::msg::kLineTooLong);
   }
@@ -98,7 +98,7 @@ std::optional<OperandValue> PrefixOrSuffix(Session& s, std::span<char> text,
 
 std::optional<OperandValue> FunctionCall(Session& s, std::string_view t, std::string_view context) {
   if (s.operands.functable.fill_level() == 0) return std::nullopt;
-  std::array<char, kTextCapacity> upper;
+  std::array<char, kLineCapacity> upper;
   std::string_view key = t;
   if (s.labels.case_folding()) {
     UpperCopyKeepQuotes(t, upper.data());
@@ -109,8 +109,8 @@ std::optional<OperandValue> FunctionCall(Session& s, std::string_view t, std::st
 
   control::ClearMacroArguments(s);
   // The context is the %O of the call; a call inside the call has its own.
-  std::array<char, kTextCapacity>& current = s.operands.work.function_context;
-  const std::array<char, kTextCapacity> outer = current;
+  std::array<char, kLineCapacity>& current = s.operands.work.function_context;
+  const std::array<char, kLineCapacity> outer = current;
   CopyText(context, current.data(), current.size());
   s.statement.TranslateNested(s, t);
   char result[OperandValue::kCapacity];

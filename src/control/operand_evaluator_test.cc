@@ -21,7 +21,7 @@ struct Evaluated {
 };
 
 Evaluated Evaluate(TestSession& t, std::string_view operand, std::string_view context = {}) {
-  std::array<char, kTextCapacity> buffer;
+  std::array<char, kLineCapacity> buffer;
   CopyText(operand, buffer.data(), buffer.size());
   const OperandValue v = EvaluateOperand(t.s, buffer, context);
   Evaluated e{std::string(v.text()), v.replaced(), t.Output(), t.s.statement.post_statement};

@@ -11,15 +11,10 @@ namespace qndx::control {
 bool OperandRewriteMayApply(const TextSummary& summary) {
   // The kinds' own gates below, in their order (package names are not
   // qualified yet, and OFFSET holds the letters of OFS).
-  static constexpr uint64_t kMasks[] = {TextSummary::MaskOf("^"),
-                                        TextSummary::MaskOf("~"),
-                                        TextSummary::MaskOf({&kUsageMark, 1}),
-                                        TextSummary::MaskOf("PT"),
-                                        TextSummary::MaskOf("OFS"),
-                                        TextSummary::MaskOf("SH"),
-                                        TextSummary::MaskOf("RET"),
-                                        TextSummary::MaskOf("@"),
-                                        TextSummary::MaskOf("ENDIF")};
+  static constexpr uint64_t kMasks[] = {
+      TextSummary::MaskOf("^"),   TextSummary::MaskOf("~"),   TextSummary::MaskOf({&kUsageMark, 1}),
+      TextSummary::MaskOf("PT"),  TextSummary::MaskOf("OFS"), TextSummary::MaskOf("SH"),
+      TextSummary::MaskOf("RET"), TextSummary::MaskOf("@"),   TextSummary::MaskOf("ENDIF")};
   for (const uint64_t mask : kMasks) {
     if (summary.HasAllOf(mask)) return true;
   }
@@ -45,10 +40,10 @@ bool RewriteOperand(Session& s, std::span<char> text) {
 }
 
 std::string_view RewriteOperandCopy(Session& s, std::string_view text) {
-  std::array<char, kTextCapacity>& copy = s.operands.work.operand_copy;
-  if (text.size() > kMaxTextLength) {
+  std::array<char, kLineCapacity>& copy = s.operands.work.operand_copy;
+  if (text.size() > kMaxLineLength) {
     s.reporter.ReportMessage(diag::msg::kLineTooLong);
-    text = text.substr(0, kMaxTextLength);
+    text = text.substr(0, kMaxLineLength);
   }
   CopyText(text, copy.data(), copy.size());
   RewriteOperand(s, copy);

@@ -21,7 +21,7 @@ class OperandRewriteTest : public ::testing::Test, public TestSession {
     s.source.usage_mark_counter = 3;
   }
   std::string Rewrite(std::string_view in) {
-    std::array<char, kTextCapacity> buffer;
+    std::array<char, kLineCapacity> buffer;
     CopyText(in, buffer.data(), buffer.size());
     RewriteOperand(s, buffer);
     return buffer.data();
@@ -94,7 +94,7 @@ TEST_F(OperandRewriteTest, StateDependentForms) {
 TEST_F(OperandRewriteTest, GrowthPastTheBoundIsRefused) {
   s.operands.pass.scopes.Push("Scope");
   const std::string long_text = std::string(500, 'x') + "^^^";
-  std::array<char, kTextCapacity> buffer;
+  std::array<char, kLineCapacity> buffer;
   CopyText(long_text, buffer.data(), buffer.size());
   EXPECT_FALSE(RewriteOperand(s, buffer));
   EXPECT_EQ(std::string(buffer.data()), long_text);

@@ -9,13 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
 #include "control/functable.h"
 
 namespace qndx::control {
 
-// Longest statement or operand text, in characters.
-inline constexpr size_t kMaxTextLength = 512;
-inline constexpr size_t kTextCapacity = 516;
 inline constexpr size_t kScopeDepth = 32;
 inline constexpr size_t kScopeEntrySize = 128;
 // The tilde text holds up to 511 characters.
@@ -75,11 +73,11 @@ struct MoveDestination {
 
 struct OperandWork {
   // The copy that RewriteOperandCopy rewrites and returns.
-  std::array<char, kTextCapacity> operand_copy{};
+  std::array<char, kLineCapacity> operand_copy{};
   // The destination of the move being compiled.
   MoveDestination move_destination;
   // The context text of the FUNCTABL call being expanded (%O of macros).
-  std::array<char, kTextCapacity> function_context{};
+  std::array<char, kLineCapacity> function_context{};
 };
 
 struct OperandState {

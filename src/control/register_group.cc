@@ -49,7 +49,6 @@ size_t ItemLength(std::string_view list) {
   return list.size();
 }
 
-
 // Loads one item into the current register (which the item may name) and
 // advances the current register.
 void LoadItem(Session& s, std::string_view item, size_t& current) {
@@ -96,7 +95,7 @@ bool LoadRegisterGroup(Session& s, size_t open) {
   }
   // The items are read from a copy: their moves may translate statements
   // of their own in the statement block.
-  std::array<char, statement::kStatementCapacity> copy;
+  std::array<char, kLineCapacity> copy;
   const size_t length = close - open;
   CopyBytes(copy.data(), b.statement + open, length);
   std::string_view list(copy.data(), length);

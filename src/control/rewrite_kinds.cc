@@ -14,14 +14,14 @@ namespace qndx::control {
 RewriteBuffer::RewriteBuffer(Session& s, std::span<char> buffer) : s_(s), buffer_(buffer) {
   length_ = strnlen(buffer_.data(), buffer_.size());
   if (length_ == buffer_.size()) buffer_[--length_] = '\0';
-  limit_ = std::min(buffer_.size() - 1, std::max(kMaxTextLength, length_));
+  limit_ = std::min(buffer_.size() - 1, std::max(kMaxLineLength, length_));
   summary_ = TextSummary(text());
 }
 
 RewriteBuffer::RewriteBuffer(Session& s, std::span<char> buffer, size_t length,
                              const TextSummary& summary)
     : s_(s), buffer_(buffer), length_(length), summary_(summary) {
-  limit_ = std::min(buffer_.size() - 1, std::max(kMaxTextLength, length_));
+  limit_ = std::min(buffer_.size() - 1, std::max(kMaxLineLength, length_));
 }
 
 void RewriteBuffer::Resync(size_t length, const TextSummary& summary) {
@@ -83,7 +83,7 @@ struct Match {
 template <typename Matcher>
 bool Substitute(RewriteBuffer& b, Matcher&& match) {
   const std::string_view in = b.text();
-  char out[kTextCapacity];
+  char out[kLineCapacity];
   const size_t limit = std::min(b.limit(), sizeof(out) - 1);
   size_t n = 0;
   const auto put = [&](std::string_view t) {

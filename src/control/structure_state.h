@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "statement/step_result.h"
-
+#include "common/text.h"
 #include "control/case_state.h"
+#include "statement/step_result.h"
 
 namespace qndx::control {
 
@@ -30,7 +30,7 @@ inline constexpr size_t kMaxRepeat = 32;
 inline constexpr size_t kMaxFor = 11;
 // A FOR's closing text is translated as one line, so it is bounded by the
 // line length.
-inline constexpr size_t kForClosingMax = 512;
+inline constexpr size_t kForClosingMax = kMaxLineLength;
 // Text after the FOR letters that a FOR statement keeps.
 inline constexpr size_t kForTextMax = 254;
 // The remembered operands hold 255 characters each.

@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "common/host.h"
+#include "common/text.h"
 
 namespace qndx::source {
 
-inline constexpr size_t kLineCapacity = 516;  // 512 characters, terminator, spare
-inline constexpr size_t kMaxLineLength = 512;
 // Larger than the 2,048 bytes the compiler reports: the size is not
 // observable, and fewer reads are faster (positions stay 16-bit).
 inline constexpr size_t kReadBufferSize = 32768;

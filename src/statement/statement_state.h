@@ -17,10 +17,9 @@ struct Session;
 
 namespace qndx::statement {
 
-inline constexpr size_t kStatementCapacity = 516;
 // Longest text the line copy and the statement buffer hold; the statement
 // buffer ends with two terminators.
-inline constexpr size_t kStatementMaxLength = kStatementCapacity - 2;
+inline constexpr size_t kStatementMaxLength = kLineCapacity - 2;
 // Bytes charged on the virtual stack for a saved StatementBlock.
 inline constexpr size_t kStatementStateBlockSize = 1558;
 inline constexpr uint16_t kNoNextStatement = 0xFFFF;
@@ -29,12 +28,12 @@ inline constexpr uint16_t kNoNextStatement = 0xFFFF;
 // so that saving it never allocates.
 struct StatementBlock {
   // The line being translated, cut at each "//" as its statements are split off.
-  char line[kStatementCapacity];
+  char line[kLineCapacity];
   // The current statement, blanks normalised, in the user's case.
-  char statement[kStatementCapacity];
+  char statement[kLineCapacity];
   // The statement with everything outside single quotes in upper case, at
   // the same offsets.
-  char upper[kStatementCapacity];
+  char upper[kLineCapacity];
   uint16_t statement_start;   // in line
   uint16_t next_statement;    // in line, or kNoNextStatement
   uint16_t statement_length;  // of statement and upper

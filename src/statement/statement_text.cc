@@ -10,8 +10,6 @@ namespace qndx::statement {
 
 namespace {
 
-constexpr size_t kLineCopyLimit = 512;
-
 size_t TextLength(const char* text, size_t capacity) {
   const void* end = std::memchr(text, '\0', capacity);
   return end == nullptr ? capacity : static_cast<size_t>(static_cast<const char*>(end) - text);
@@ -29,7 +27,7 @@ bool IsVarBlank(const char* p) {
 bool InsertSlashes(StatementBlock& b, size_t pos) {
   constexpr size_t kCapacity = kStatementMaxLength + 1;
   const size_t start = b.statement_start;
-  const size_t rest = TextLength(b.line + start, kStatementCapacity - start);
+  const size_t rest = TextLength(b.line + start, kLineCapacity - start);
   if (rest + 2 > kStatementMaxLength) return false;
   if (start + rest + 2 > kStatementMaxLength) {
     std::memmove(b.line, b.line + start, rest + 1);
@@ -56,17 +54,17 @@ bool CutStatement(StatementBlock& b) {
 }  // namespace
 
 size_t LoadLine(StatementBlock& b, std::string_view line, bool normalised) {
-  const size_t n = CopyText(line, b.line, kLineCopyLimit + 1);
+  const size_t n = CopyText(line, b.line, kMaxLineLength + 1);
   b.statement_start = 0;
   b.next_statement = kNoNextStatement;
   // A cut line may end in a blank.
-  b.line_normalised = normalised && line.size() <= kLineCopyLimit;
+  b.line_normalised = normalised && line.size() <= kMaxLineLength;
   return n;
 }
 
 std::string_view RestOfLine(const StatementBlock& b) {
   const char* start = b.line + b.statement_start;
-  return {start, TextLength(start, kStatementCapacity - b.statement_start)};
+  return {start, TextLength(start, kLineCapacity - b.statement_start)};
 }
 
 bool NormaliseIntoStatement(StatementBlock& b, std::string_view text) {
@@ -168,11 +166,7 @@ SplitResult SplitStatement(StatementBlock& b, diag::Reporter& reporter) {
   return SplitResult::kLastStatement;
 }
 
-namespace {
-
-constexpr size_t kMaxRewrittenLength = 512;
-
-}  // namespace
+namespace {}  // namespace
 
 bool RenormaliseStatement(Session& s, std::string_view text) {
   StatementBlock& b = s.statement.block;
@@ -187,7 +181,7 @@ bool RewriteStatement(Session& s, size_t pos, size_t count, std::string_view tex
   if (pos > length) return false;
   count = std::min(count, length - pos);
   const size_t new_length = length - count + text.size();
-  if (new_length > kMaxRewrittenLength && new_length > length) {
+  if (new_length > kMaxLineLength && new_length > length) {
     s.reporter.ReportMessage(diag::msg::kLineTooLong);
     return false;
   }

@@ -13,15 +13,14 @@
 #include "labels/packages.h"
 #include "output/output_stack.h"
 #include "session/session.h"
+#include "statement/statement_starts.h"
 #include "statement/statement_state.h"
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
-#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
 namespace {
-
 
 // Longest name of a BYTE, WORD or DWORD declaration, in characters.
 constexpr size_t kSimpleNameMax = 127;
@@ -114,7 +113,7 @@ void MakeAnonymous(Declaration& d) {
   d.names.clear();
 }
 
-using ValueBuffer = std::array<char, statement::kStatementCapacity>;
+using ValueBuffer = std::array<char, kLineCapacity>;
 
 // The value evaluated (its code emitted), held in buffer or in value.
 std::string EvaluatedValue(Session& s, std::string_view value) {

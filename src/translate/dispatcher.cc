@@ -471,7 +471,7 @@ StepResult TranslateStatement(Session& s, size_t rest_length) {
   const std::string_view rest = rest_length == std::string_view::npos
                                     ? statement::RestOfLine(b)
                                     : std::string_view(b.line + b.statement_start, rest_length);
-  if (statement::kStatementCapacity - b.statement_start >= statement::kCheckpointLength &&
+  if (kLineCapacity - b.statement_start >= statement::kCheckpointLength &&
       rest.size() >= statement::kCheckpointLength) {
     s.reporter.ReportCheckpoint(2);
   }

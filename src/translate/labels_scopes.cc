@@ -13,10 +13,10 @@
 #include "diag/messages.h"
 #include "labels/label_store.h"
 #include "session/session.h"
+#include "statement/statement_starts.h"
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 #include "translate/procedures.h"
-#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -121,7 +121,7 @@ std::optional<size_t> DefineStatementLabel(Session& s) {
   // their steps but must not record "ES" or "CONST" as a label.
   if (IsPrefixWord(statement.substr(0, n))) return std::nullopt;
 
-  std::array<char, control::kTextCapacity> rewritten;
+  std::array<char, kLineCapacity> rewritten;
   CopyText(statement.substr(0, n + 1), rewritten.data(), rewritten.size());
   control::RewriteOperand(s, rewritten);
   std::string_view name(rewritten.data());
@@ -147,7 +147,7 @@ statement::StepResult OpenWith(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("WITH ")) return statement::Verdict::kNotClaimed;
   // The copy is translated below, where the work buffer may be reused.
-  std::array<char, control::kTextCapacity> copy;
+  std::array<char, kLineCapacity> copy;
   const size_t length =
       CopyText(control::RewriteOperandCopy(s, b.Statement().substr(5)), copy.data(), copy.size());
   const std::string_view text(copy.data(), length);

@@ -13,10 +13,10 @@
 #include "control/registers.h"
 #include "diag/messages.h"
 #include "session/session.h"
+#include "statement/statement_starts.h"
 #include "statement/statement_state.h"
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
-#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -107,7 +107,7 @@ control::RegisterKind KindOf(std::string_view text) {
   return control::ClassifyRegister(TrimBlanks(text)).kind;
 }
 
-using Buffer = std::array<char, statement::kStatementCapacity>;
+using Buffer = std::array<char, kLineCapacity>;
 
 // The right side of a mnemonic form as an operand (left is its context);
 // an empty right is 1. The value may refer to operand.

@@ -31,7 +31,7 @@ constexpr GroupWord kGroupWords[] = {
 enum class Direction : uint8_t { kPush, kPop };
 
 void EmitItem(Session& s, std::string_view item, Direction direction) {
-  char operand[statement::kStatementCapacity];
+  char operand[kLineCapacity];
   CopyText(item, operand, sizeof(operand));
   const control::OperandValue value = control::EvaluateOperand(s, operand, {});
   const std::string_view text = value.text();

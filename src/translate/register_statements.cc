@@ -11,10 +11,10 @@
 #include "diag/messages.h"
 #include "session/session.h"
 #include "session/virtual_stack.h"
+#include "statement/statement_starts.h"
 #include "statement/statement_state.h"
 #include "translate/dispatcher.h"
 #include "translate/push_lists.h"
-#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -24,7 +24,7 @@ void RaiseIndent(Session& s, int by) {
   if (s.settings.pretty_indent) s.writer.set_indent_width(s.writer.indent_width() + by);
 }
 
-using Buffer = std::array<char, statement::kStatementCapacity>;
+using Buffer = std::array<char, kLineCapacity>;
 
 std::string_view CopyInto(std::string_view text, Buffer& buffer) {
   return {buffer.data(), CopyText(text, buffer.data(), buffer.size())};

@@ -26,8 +26,7 @@ using control::RewriteBuffer;
 // The statement buffer as a rewrite buffer that starts from the block's
 // length and summary.
 RewriteBuffer BufferOf(Session& s, statement::StatementBlock& t) {
-  return RewriteBuffer(s, {t.statement, statement::kStatementCapacity}, t.statement_length,
-                       t.summary);
+  return RewriteBuffer(s, {t.statement, kLineCapacity}, t.statement_length, t.summary);
 }
 
 // Normalises the rewritten statement and refreshes its twin and length.
@@ -135,7 +134,7 @@ RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t) {
   RewriteBuffer b = BufferOf(s, t);
   bool quoted = false;
   std::string_view text = b.text();
-  for (size_t i = 0; i < text.size() && i < control::kMaxTextLength; ++i) {
+  for (size_t i = 0; i < text.size() && i < kMaxLineLength; ++i) {
     const char c = text[i];
     if (c == '\'') quoted = !quoted;
     if (quoted || c != '[' || i + 3 >= text.size() || text[i + 3] != ':' ||
@@ -169,7 +168,7 @@ RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
   }
   if (!after(control::ReplaceTildes(b))) return RewriteResult::kDropped;
   if (!after(control::QualifyPackageReferences(b))) return RewriteResult::kDropped;
-  statement::CheckTerminated(s, {t.statement, statement::kStatementCapacity}, 3);
+  statement::CheckTerminated(s, {t.statement, kLineCapacity}, 3);
   if (!after(control::ReplaceLineLabelMarks(b))) return RewriteResult::kDropped;
   return RewriteResult::kContinue;
 }
