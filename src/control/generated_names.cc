@@ -1,35 +1,16 @@
 #include "control/generated_names.h"
 
-#include <cstring>
-
 #include "common/text.h"
 #include "session/session.h"
 
 namespace qndx::control {
-
-GeneratedName::GeneratedName(std::string_view base, std::string_view suffix, int64_t number,
-                             std::string_view tail) {
-  base = base.substr(0, kBaseMax);
-  suffix = suffix.substr(0, sizeof(text_) - kBaseMax - 24 - 8);
-  tail = tail.substr(0, 8);
-  char digits[24];
-  const std::string_view n = FormatSignedDecimal(number, digits);
-  CopyBytes(text_, base.data(), base.size());
-  length_ = base.size();
-  CopyBytes(text_ + length_, suffix.data(), suffix.size());
-  length_ += suffix.size();
-  CopyBytes(text_ + length_, n.data(), n.size());
-  length_ += n.size();
-  CopyBytes(text_ + length_, tail.data(), tail.size());
-  length_ += tail.size();
-}
 
 GeneratedName MakeName(const Session& s, std::string_view suffix, int64_t number) {
   return GeneratedName(s.options.base_name, suffix, number);
 }
 
 GeneratedName MakeStructLabel(const Session& s, uint32_t number, std::string_view tail) {
-  return GeneratedName(s.options.base_name, "_IF", number, tail);
+  return GeneratedName(s.options.base_name, kStructLabelSuffix, number, tail);
 }
 
 uint32_t NextStructLabel(Session& s) {

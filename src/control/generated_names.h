@@ -6,25 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "common/generated_name.h"
+
 namespace qndx {
 struct Session;
 }
 
 namespace qndx::control {
-
-class GeneratedName {
- public:
-  // base + suffix + number in decimal ("-" in front of a negative number)
-  // + tail (at most 8 characters, such as a colon).
-  GeneratedName(std::string_view base, std::string_view suffix, int64_t number,
-                std::string_view tail = {});
-  std::string_view text() const { return {text_, length_}; }
-
- private:
-  static constexpr size_t kBaseMax = 32;
-  char text_[80];
-  size_t length_ = 0;
-};
 
 // A name with the session's base name.
 GeneratedName MakeName(const Session& s, std::string_view suffix, int64_t number);

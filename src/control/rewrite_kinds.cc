@@ -150,7 +150,7 @@ bool ReplaceTildes(RewriteBuffer& b) {
 
 bool ReplaceLineLabelMarks(RewriteBuffer& b) {
   Session& s = b.session();
-  const GeneratedName name = MakeName(s, "_SEU", s.source.usage_mark_counter);
+  const GeneratedName name = MakeName(s, kUsageMarkSuffix, s.source.usage_mark_counter);
   return ReplaceCharacter(b, kUsageMark, name.text());
 }
 

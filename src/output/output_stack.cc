@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/generated_name.h"
 #include "common/text.h"
 #include "diag/messages.h"
 #include "session/session.h"
@@ -26,10 +27,9 @@ void PushLevel(Session& s, int entry) {
 
 void WriteForwardLabel(Session& s) {
   if (s.outputs.pending_forward_label < 0) return;
-  char digits[12];
-  std::string label = s.options.base_name + "_IF";
-  label += FormatDecimal(static_cast<uint32_t>(s.outputs.pending_forward_label), digits);
-  s.emitter.ExpandTemplate(s.options.nasm_directives ? "%1:" : "%1 LABEL", label);
+  const GeneratedName label(s.options.base_name, kStructLabelSuffix,
+                            s.outputs.pending_forward_label);
+  s.emitter.ExpandTemplate(s.options.nasm_directives ? "%1:" : "%1 LABEL", label.text());
   s.outputs.pending_forward_label = -1;
 }
 

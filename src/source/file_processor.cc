@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/generated_name.h"
 #include "common/text.h"
 #include "control/macros.h"
 #include "control/skip.h"
@@ -305,12 +306,9 @@ bool HasUsageMark(std::string_view text, bool mark) {
 }
 
 void WriteUsageMarkLabel(Session& s) {
-  char digits[12];
-  std::string label = s.options.base_name;
-  label += "_SEU";
-  label += FormatDecimal(++s.source.usage_mark_counter, digits);
-  label += ':';
-  s.writer.EndLine(label);
+  const GeneratedName label(s.options.base_name, kUsageMarkSuffix, ++s.source.usage_mark_counter,
+                            ":");
+  s.writer.EndLine(label.text());
   s.source.usage_mark = true;
 }
 

@@ -11,10 +11,10 @@
 #include "control/moves.h"
 #include "diag/messages.h"
 #include "session/session.h"
+#include "statement/statement_starts.h"
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
 #include "translate/keyword_table.h"
-#include "statement/statement_starts.h"
 
 namespace qndx::translate {
 
@@ -193,7 +193,7 @@ statement::StepResult Decode(Session& s, const Words& words, std::string_view) {
 }
 
 statement::StepResult Upcase(Session& s, const Words& words, std::string_view) {
-  const control::GeneratedName label = control::MakeStructLabel(s, control::NextStructLabel(s));
+  const GeneratedName label = control::MakeStructLabel(s, control::NextStructLabel(s));
   s.emitter.ExpandTemplate(kUpcase, words.operand, label.text());
   return statement::Verdict::kDone;
 }
@@ -443,7 +443,8 @@ statement::StepResult TranslateCountedRep(Session& s) {
   // The statement only shrinks, so the rewrite always fits. "REP" alone is
   // an instruction of its own.
   statement::RewriteStatement(s, 0, end, rep);
-  return nothing_follows && rep == "REP" ? statement::Verdict::kPassThrough : statement::Verdict::kRewritten;
+  return nothing_follows && rep == "REP" ? statement::Verdict::kPassThrough
+                                         : statement::Verdict::kRewritten;
 }
 
 statement::StepResult TranslateStringList(Session& s) {
@@ -452,7 +453,8 @@ statement::StepResult TranslateStringList(Session& s) {
   if (upper.empty() || (upper[0] != 'R' && upper[0] != 'S' && upper[0] != 'O')) {
     return statement::Verdict::kNotClaimed;
   }
-  if (RepStos(s, upper) || StosList(s, upper) || OutList(s, upper)) return statement::Verdict::kDone;
+  if (RepStos(s, upper) || StosList(s, upper) || OutList(s, upper))
+    return statement::Verdict::kDone;
   return statement::Verdict::kNotClaimed;
 }
 

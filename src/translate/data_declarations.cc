@@ -331,8 +331,8 @@ bool TranslateRedirection(Session& s) {
   const std::string rest(b.Statement().substr(prefix));
   output::OpenIndirect(s, file);
   if (s.source.usage_mark) {
-    const control::GeneratedName label =
-        control::MakeName(s, "_SEU", ++s.source.usage_mark_counter);
+    const GeneratedName label =
+        control::MakeName(s, kUsageMarkSuffix, ++s.source.usage_mark_counter);
     std::string definition(label.text());
     definition += ':';
     s.emitter.EmitLine(definition);
@@ -350,7 +350,7 @@ bool TranslateWriteText(Session& s) {
   const size_t keyword = newline ? 7 : 5;
   if (upper.size() <= keyword || (upper[keyword] != ' ' && upper[keyword] != '\'')) return false;
   const std::string text(b.Statement().substr(keyword));
-  const control::GeneratedName label = control::MakeName(s, "_TXT", ++s.operands.pass.text_counter);
+  const GeneratedName label = control::MakeName(s, "_TXT", ++s.operands.pass.text_counter);
   output::OpenIndirect(s, "TEXT.IND");
   s.writer.WriteText(label.text());
   s.writer.WriteText(" DB ");

@@ -228,7 +228,8 @@ bool TranslatePushBlock(Session& s) {
     const char* line = s.statement.source.text();
     if (std::memchr(line, kUsageMark, strnlen(line, s.statement.source.text_capacity())) !=
         nullptr) {
-      std::string label(control::MakeName(s, "_SEU", ++s.source.usage_mark_counter).text());
+      std::string label(
+          control::MakeName(s, kUsageMarkSuffix, ++s.source.usage_mark_counter).text());
       label += ':';
       s.emitter.EmitLine(label);
     }

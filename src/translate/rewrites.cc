@@ -20,7 +20,6 @@ namespace qndx::translate {
 
 namespace {
 
-using control::GeneratedName;
 using control::RewriteBuffer;
 
 // The statement buffer as a rewrite buffer that starts from the block's
@@ -52,7 +51,7 @@ GeneratedName NextTextLabel(Session& s) {
 GeneratedName PendingLabelName(const Session& s) {
   const int pending = s.outputs.pending_forward_label;
   const int64_t number = pending >= 0 ? pending : s.operands.pass.struct_label_counter + 1;
-  return control::MakeName(s, "_IF", number);
+  return control::MakeStructLabel(s, number);
 }
 
 bool Fits(const RewriteBuffer& b, size_t kept, std::string_view added) {
