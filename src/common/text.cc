@@ -418,4 +418,17 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view list, char sep
   return items;
 }
 
+std::vector<std::string> SplitNameList(std::string_view list) {
+  std::vector<std::string> items;
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && (list[i] == ' ' || list[i] == ',')) ++i;
+    size_t end = i;
+    while (end < list.size() && list[end] != ' ' && list[end] != ',') ++end;
+    if (end > i) items.emplace_back(list.substr(i, end - i));
+    i = end;
+  }
+  return items;
+}
+
 }  // namespace qndx

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -258,6 +259,10 @@ std::optional<NumberPrefix> ReadNumberPrefix(std::string_view text);
 
 // Writes value in decimal, with a leading "-" when it is negative.
 std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]);
+
+// The names of a list separated by blanks or commas, copied (the list may
+// change while they are used).
+std::vector<std::string> SplitNameList(std::string_view list);
 
 // The items of a list separated by sep outside single quotes, first to
 // last. n separators give n + 1 items, empty ones included.

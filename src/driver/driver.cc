@@ -40,20 +40,13 @@ void PassBanner(Session& s, std::string_view name) {
 void IncludeList(Session& s, std::string_view list, bool library) {
   const std::string_view extension =
       s.target.target_mode == output::TargetMode::kPmode ? ".PML" : ".LIB";
-  size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && (list[i] == ' ' || list[i] == ',')) ++i;
-    size_t end = i;
-    while (end < list.size() && list[end] != ' ' && list[end] != ',') ++end;
-    if (end > i) {
-      char name[source::kFileNameCapacity];
-      if (FileNameWithDefaultExtension(list.substr(i, end - i), extension, name, sizeof(name))) {
-        source::IncludeFile(s, name, library);
-      } else {
-        s.reporter.ReportMessage(diag::msg::kCannotOpenSource, list.substr(i, end - i));
-      }
+  for (const std::string& item : SplitNameList(list)) {
+    char name[source::kFileNameCapacity];
+    if (FileNameWithDefaultExtension(item, extension, name, sizeof(name))) {
+      source::IncludeFile(s, name, library);
+    } else {
+      s.reporter.ReportMessage(diag::msg::kCannotOpenSource, item);
     }
-    i = end;
   }
 }
 

@@ -31,20 +31,6 @@ bool TwoPassSecond(const Session& s) {
   return s.options.pass_count == 2 && s.source.pass_number == 2;
 }
 
-// The names of a list separated by blanks or commas.
-std::vector<std::string> ListItems(std::string_view list) {
-  std::vector<std::string> items;
-  size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && (list[i] == ' ' || list[i] == ',')) ++i;
-    size_t end = i;
-    while (end < list.size() && list[end] != ' ' && list[end] != ',') ++end;
-    if (end > i) items.emplace_back(list.substr(i, end - i));
-    i = end;
-  }
-  return items;
-}
-
 std::string_view LibraryExtension(const Session& s) {
   return s.target.target_mode == output::TargetMode::kPmode ? ".PML" : ".LIB";
 }
@@ -311,7 +297,7 @@ Result Code(Session& s, const Args& a) {
 // the included ones name stay in the list for later.
 void IncludeLibraries(Session& s) {
   const std::string listed = s.uses_list;
-  for (const std::string& name : ListItems(listed)) IncludeLibrary(s, name);
+  for (const std::string& name : SplitNameList(listed)) IncludeLibrary(s, name);
   std::string& uses = s.uses_list;
   const size_t kept = uses.size() > listed.size() && uses[listed.size()] == ','
                           ? listed.size() + 1
@@ -342,14 +328,14 @@ Result IndirectAll2(Session& s, const Args&) {
 }
 
 Result Indirect(Session& s, const Args& a) {
-  const std::vector<std::string> names = ListItems(a.parameter);
+  const std::vector<std::string> names = SplitNameList(a.parameter);
   const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
   for (const std::string& name : names) CopyIndirect(s, name);
   return Done;
 }
 
 Result AsmInclude(Session& s, const Args& a) {
-  const std::vector<std::string> names = ListItems(a.parameter);
+  const std::vector<std::string> names = SplitNameList(a.parameter);
   const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
   for (const std::string& name : names) IncludeText(s, name, false);
   return Done;
