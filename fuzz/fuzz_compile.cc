@@ -57,6 +57,9 @@ Written CompileOnce(const std::string& source, const std::vector<std::string>& o
   host.AddFile("HEADERS.H", HeaderLibrary());
   qndx::Session s(host);
   s.statement.screen_steps = screen_steps;
+  // Macro expansion ends sooner than in a real run, so that inputs whose
+  // macros multiply each other stay well within the time limit.
+  s.macros.budget = {16384, 1u << 20};
   std::vector<std::string> args = options;
   args.push_back(two_pass ? "/2" : "/1");
   args.push_back("F");

@@ -260,12 +260,18 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
   }
 
   for (const std::string_view line : BodyLines(body->text)) {
-    if (++s.macros.expanded_lines > labels::kMaxExpandedLinesPerPass) {
+    labels::MacroState& m = s.macros;
+    if (++m.expanded_lines > m.budget.lines) {
       s.reporter.ReportMessage(kMacroExpansionLimit);
       return;
     }
     const labels::SubstitutedLine expanded =
         labels::SubstituteMacroEscapes(line, arguments, FunctionContext(s), s.reporter);
+    m.expanded_bytes += expanded.text.size();
+    if (m.expanded_bytes > m.budget.bytes) {
+      s.reporter.ReportMessage(kMacroExpansionLimit);
+      return;
+    }
     if (expanded.text.size() > labels::kMaxExpandedLineLength) {
       s.reporter.ReportMessage(diag::msg::kLineTooLong);
       continue;

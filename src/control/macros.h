@@ -27,7 +27,7 @@ inline constexpr diag::Message kTooManyMacroParameters{diag::Severity::kError,
 inline constexpr diag::Message kMacroParametersTooLong{diag::Severity::kError,
                                                        "Macro parameters too long!"};
 inline constexpr diag::Message kMacroExpansionLimit{diag::Severity::kFatal,
-                                                    "Too many macro lines expanded!"};
+                                                    "Macro expansion too large!"};
 
 // The dispatcher's recognisers, on the current statement.
 // "#" at the start, not "#(": a definition header.

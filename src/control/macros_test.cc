@@ -158,6 +158,11 @@ TEST(MacroBounds, ArgumentsBodiesAndWork) {
   SourceHarness work;
   EXPECT_THROW(work.Compile(bomb + "A20"), RunStop);
   EXPECT_EQ(work.s.macros.expanded_lines, labels::kMaxExpandedLinesPerPass + 1);
+  // So do long lines, by the bytes they expand to.
+  SourceHarness bytes;
+  bytes.s.macros.budget.bytes = 1000;
+  EXPECT_THROW(bytes.Compile("#L=db " + std::string(200, '1') + "\n#M=L//L//L//L//L\nM"), RunStop);
+  EXPECT_EQ(bytes.s.macros.expanded_lines, 6u);
   // Endless recursion ends at the virtual stack.
   SourceHarness deep;
   EXPECT_THROW(deep.Compile("#R=R %R\nR"), RunStop);

@@ -17,9 +17,11 @@ inline constexpr size_t kMaxArguments = 255;
 // Bytes charged on the virtual stack for a saved argument list: the buffer,
 // the count and the flag.
 inline constexpr size_t kArgumentBlockSize = kArgumentBufferSize + 3;
-// Body lines one pass may expand, nested calls included: a bound on the work
-// of macros that call themselves or each other many times over.
+// Body lines and bytes of expanded text one pass may translate, nested calls
+// included: a bound on the work of macros that call themselves or each other
+// many times over.
 inline constexpr uint32_t kMaxExpandedLinesPerPass = 262144;
+inline constexpr uint64_t kMaxExpandedBytesPerPass = 16u << 20;
 // Longest body line after its escapes are replaced.
 inline constexpr size_t kMaxExpandedLineLength = 512;
 
@@ -57,11 +59,19 @@ struct PendingBody {
   bool overflowed = false;
 };
 
+struct ExpansionBudget {
+  uint32_t lines = kMaxExpandedLinesPerPass;
+  uint64_t bytes = kMaxExpandedBytesPerPass;
+};
+
 struct MacroState {
   ArgumentList arguments;
   PendingBody pending;
-  // Body lines expanded in this pass.
+  // What one pass may expand; kept over passes.
+  ExpansionBudget budget;
+  // Body lines and bytes of their expanded text in this pass.
   uint32_t expanded_lines = 0;
+  uint64_t expanded_bytes = 0;
   // Macro records created or updated in the run; none means no statement
   // can be a call.
   uint32_t definitions = 0;
@@ -76,6 +86,7 @@ struct MacroState {
     arguments = ArgumentList{};
     pending = PendingBody{};
     expanded_lines = 0;
+    expanded_bytes = 0;
     defined_this_pass.clear();
   }
 };
