@@ -9,11 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/memory_host.h"
 #include "control/skip.h"
-#include "output/output_stack.h"
-#include "session/session.h"
-#include "source/file_processor.h"
+#include "testing/session_harness.h"
 
 namespace qndx::control {
 
@@ -29,28 +26,16 @@ inline std::string OutputLines(std::string text) {
 }
 
 // A single-pass compile of one source file, with line tags off.
-class SourceHarness {
+class SourceHarness : public testing::SessionHarness {
  public:
-  SourceHarness() {
-    s.labels.InitLabelStore(32768);
-    s.settings.line_tagging = false;
-  }
+  SourceHarness() { s.settings.line_tagging = false; }
   // Compiles the source lines (separated by "\n") and returns the output
   // lines.
   std::string Compile(std::string_view source) {
     std::string text;
     for (const char c : source) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    host.AddFile("P.QX3", text + "\r\n");
-    output::OpenIndirect(s, "P.ASM");
-    source::ProcessSourceFile(s, "P.QX3", false);
-    output::CloseIndirect(s);
-    return OutputLines(host.FileContent("P.ASM").value_or(""));
+    return OutputLines(CompileFile("P.QX3", text + "\r\n", "P.ASM", ""));
   }
-  uint32_t errors() const { return s.reporter.error_count(); }
-  uint32_t warnings() const { return s.reporter.warning_count(); }
-
-  MemoryHost host;
-  Session s{host};
 };
 
 // A source, the output lines it must give, and its diagnostics.

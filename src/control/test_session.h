@@ -2,32 +2,16 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "common/memory_host.h"
-#include "output/output_stack.h"
-#include "session/session.h"
-#include "translate/dispatcher.h"
+#include "testing/session_harness.h"
 
 namespace qndx::control {
 
-class TestSession {
+class TestSession : public testing::SessionHarness {
  public:
-  TestSession() {
-    s.labels.InitLabelStore(32768);
-    s.statement.translate_nested = &translate::TranslateNested;
-    output::OpenIndirect(s, "O.ASM");
-  }
+  TestSession() { OpenOutput("O.ASM"); }
   // Everything written to the main output so far.
-  std::string Output() {
-    s.writer.Flush();
-    return host.FileContent("O.ASM").value_or("");
-  }
-  std::string File(std::string_view name) const { return host.FileContent(name).value_or(""); }
-  uint32_t errors() const { return s.reporter.error_count(); }
-
-  MemoryHost host;
-  Session s{host};
+  std::string Output() { return SessionHarness::Output(""); }
 };
 
 }  // namespace qndx::control

@@ -9,28 +9,23 @@
 #include "output/output_stack.h"
 #include "session/session.h"
 #include "source/file_processor.h"
+#include "testing/session_harness.h"
 
 namespace qndx::source {
 namespace {
 
 // A single-pass compile of P.QX3 into P.ASM with tagging off (so outputs
 // stay short unless a case switches it on).
-struct Compiled {
+struct Compiled : qndx::testing::SessionHarness {
   explicit Compiled(std::string_view text, bool tagging = false, bool package = false) {
-    s.labels.InitLabelStore(32768);
     s.settings.line_tagging = tagging;
     s.options.package_compile = package;
-    host.AddFile("P.QX3", text);
     // Processor directives bring in a header; this one writes nothing.
     host.AddFile("HEADERS.H", "..SECTION TASM-COM-REAL\r\n..CODE\r\n..END\r\n");
     s.config.headers = "HEADERS.H";
-    output::OpenIndirect(s, "P.ASM");
-    ProcessSourceFile(s, "P.QX3", false);
-    output::CloseIndirect(s);
+    CompileFile("P.QX3", text, "P.ASM");
   }
-  std::string Output() const { return host.FileContent("P.ASM").value_or("<none>"); }
-  MemoryHost host;
-  Session s{host};
+  std::string Output() const { return File("P.ASM", "<none>"); }
 };
 
 using Check = std::function<bool(const Session&)>;

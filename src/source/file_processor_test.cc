@@ -7,23 +7,15 @@
 #include "common/memory_host.h"
 #include "output/output_stack.h"
 #include "session/session.h"
+#include "testing/session_harness.h"
 
 namespace qndx::source {
 namespace {
 
 // Compiles text as P.QX3 in a single pass and returns the output file.
-class FileProcessorTest : public ::testing::Test {
+class FileProcessorTest : public ::testing::Test, public qndx::testing::SessionHarness {
  protected:
-  FileProcessorTest() { s.labels.InitLabelStore(32768); }
-  std::string Compile(std::string_view text) {
-    host.AddFile("P.QX3", text);
-    output::OpenIndirect(s, "P.ASM");
-    ProcessSourceFile(s, "P.QX3", false);
-    output::CloseIndirect(s);
-    return host.FileContent("P.ASM").value_or("<none>");
-  }
-  MemoryHost host;
-  Session s{host};
+  std::string Compile(std::string_view text) { return CompileFile("P.QX3", text, "P.ASM"); }
 };
 
 TEST_F(FileProcessorTest, Comments) {

@@ -8,31 +8,23 @@
 #include "output/output_stack.h"
 #include "session/session.h"
 #include "source/file_processor.h"
+#include "testing/session_harness.h"
 #include "translate/builtins.h"
 
 namespace qndx::translate {
 namespace {
 
-class BuiltinLinesTest : public ::testing::Test {
+class BuiltinLinesTest : public ::testing::Test, public qndx::testing::SessionHarness {
  protected:
-  BuiltinLinesTest() {
-    s.labels.InitLabelStore(32768);
-    s.settings.line_tagging = false;
-  }
+  BuiltinLinesTest() { s.settings.line_tagging = false; }
   // Compiles the lines in one pass; the output with CR LF as "\n".
   std::string Compile(std::string_view text) {
-    host.AddFile("P.QX3", text);
-    output::OpenIndirect(s, "P.ASM");
-    source::ProcessSourceFile(s, "P.QX3", false);
-    output::CloseIndirect(s);
     std::string out;
-    for (char c : host.FileContent("P.ASM").value_or("<none>")) {
+    for (char c : CompileFile("P.QX3", text, "P.ASM")) {
       if (c != '\r') out += c;
     }
     return out;
   }
-  MemoryHost host;
-  Session s{host};
 };
 
 TEST_F(BuiltinLinesTest, CountedRepGoesBackToTheRewrittenStatement) {

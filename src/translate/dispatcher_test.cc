@@ -15,6 +15,7 @@
 #include "output/output_stack.h"
 #include "session/session.h"
 #include "statement/statement_text.h"
+#include "testing/session_harness.h"
 
 namespace qndx::translate {
 namespace {
@@ -22,13 +23,10 @@ namespace {
 constexpr std::string_view kTag = ";[T#1]";
 
 // A session whose output goes to OUT.ASM, with the line tag kTag.
-struct Harness {
+struct Harness : qndx::testing::SessionHarness {
   Harness() {
-    s.labels.InitLabelStore(32768);
-    output::OpenIndirect(s, "OUT.ASM");
-    CopyText("T.QX3", s.file.name.file_name, sizeof(s.file.name.file_name));
-    CopyText(kTag, s.file.name.line_tag, sizeof(s.file.name.line_tag));
-    s.file.name.line_number = 1;
+    OpenOutput("OUT.ASM");
+    SetLineTag("T.QX3", kTag);
   }
   void SetComment(std::string_view comment) {
     CopyText(comment, s.file.comment_text, sizeof(s.file.comment_text));
@@ -43,9 +41,6 @@ struct Harness {
     return host.FileContent("OUT.ASM").value_or("<none>");
   }
   const statement::StatementBlock& block() const { return s.statement.block; }
-
-  MemoryHost host;
-  Session s{host};
 };
 
 // Output lines, each with the tag.

@@ -8,17 +8,15 @@
 #include "common/memory_host.h"
 #include "session/session.h"
 #include "statement/statement_text.h"
+#include "testing/session_harness.h"
 #include "translate/dispatcher.h"
 
 namespace qndx::translate {
 namespace {
 
-class PushListsTest : public ::testing::Test {
+class PushListsTest : public ::testing::Test, public qndx::testing::SessionHarness {
  protected:
-  PushListsTest() {
-    s.labels.InitLabelStore(32768);
-    s.writer.CreateOutput("O");
-  }
+  PushListsTest() { s.writer.CreateOutput("O"); }
 
   // Runs the statements one after the other; returns the output lines.
   std::vector<std::string> Run(std::vector<std::string_view> statements) {
@@ -35,9 +33,6 @@ class PushListsTest : public ::testing::Test {
     }
     return lines;
   }
-
-  MemoryHost host;
-  Session s{host};
 };
 
 using Lines = std::vector<std::string>;

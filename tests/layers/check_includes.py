@@ -12,7 +12,7 @@ import re
 import sys
 
 LAYERS = ["common", "diag", "labels", "output", "session", "framing", "statement", "expr", "control", "translate", "source",
-          "driver"]
+          "driver", "testing"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
 INCLUDE = re.compile(r'^#include "(\w+)/([\w.]+)"', re.M)
 
