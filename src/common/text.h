@@ -214,6 +214,13 @@ std::string_view DirectoryPart(std::string_view path);
 std::string_view LastComponent(std::string_view path);
 
 // Compares two texts without regard to case (a to z only).
+// The text without the one blank it may begin with (normalised text has
+// no more).
+constexpr std::string_view SkipBlank(std::string_view text) {
+  if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
 // The text without its leading, trailing or outer blanks.
 constexpr std::string_view TrimLeadingBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -26,11 +26,6 @@ bool IsOperationNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' &&
 
 bool PmodeTarget(const Session& s) { return s.target.target_mode != output::TargetMode::kRealMode; }
 
-std::string_view SkipBlank(std::string_view text) {
-  if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 // A handle in AX, or in a part of it, that the function load would overwrite.
 bool HoldsPartOfAx(std::string_view handle) {
   return EqualsIgnoreCase(handle, "AX") || EqualsIgnoreCase(handle, "AL") ||

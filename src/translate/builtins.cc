@@ -86,11 +86,6 @@ std::optional<std::string_view> StoreRegister(char letter) {
   }
 }
 
-std::string_view SkipBlank(std::string_view text) {
-  if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 // The statement split at its first word.
 struct Words {
   std::string_view first;  // upper case
