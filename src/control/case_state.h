@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "diag/reporter.h"
+
 namespace qndx::control {
 
 inline constexpr size_t kMaxCase = 15;
@@ -15,6 +17,10 @@ struct CaseLevel {
   std::array<char, kCaseExpressionCapacity> expression{};
   uint32_t end_label = 0;
   uint32_t next_branch_label = 0;
+  diag::Place opened;
+  // A branch of several lines is open until its END.
+  bool branch_open = false;
+  diag::Place branch_opened;
 };
 
 // Per-pass state: depth 0, counter 0 and no branch head expected at the

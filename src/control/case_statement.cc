@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "control/condition.h"
 #include "control/condition_support.h"
+#include "control/open_structures.h"
 #include "control/operand_evaluator.h"
 #include "control/operand_rewrite.h"
 #include "diag/messages.h"
@@ -57,7 +58,8 @@ std::string_view WithoutOf(std::string_view text) {
   return text;
 }
 
-void EndBranchOf(Session& s, const CaseLevel& level) {
+void EndBranchOf(Session& s, CaseLevel& level) {
+  level.branch_open = false;
   s.emitter.ExpandTemplate("Jmp %1", MakeCaseLabel(s, level.end_label).text());
   s.emitter.EmitLine(MakeCaseLabel(s, level.next_branch_label, ":").text());
   s.structure.pass.cases.awaiting_branch = true;
@@ -90,6 +92,7 @@ void BeginCase(Session& s, std::string_view text) {
   }
   CaseLevel& level = cases.levels[cases.depth++];
   level = CaseLevel{};
+  level.opened = CurrentPlace(s);
   CopyText(tested, level.expression.data(), level.expression.size());
   level.end_label = ++cases.label_counter;
   cases.awaiting_branch = true;
@@ -142,7 +145,11 @@ void CaseBranch(Session& s, std::string_view statement) {
   }
   DefineLabel(s, target);
   const std::string_view body = TrimBlanks(rest);
-  if (body.empty()) return;
+  if (body.empty()) {
+    level.branch_open = true;
+    level.branch_opened = CurrentPlace(s);
+    return;
+  }
   {
     const IndentShift deeper(s, 3);
     s.statement.TranslateNested(s, body);
@@ -182,6 +189,8 @@ statement::StepResult TranslateCaseBranch(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   if (b.Upper() == "ELSE") {
     cases.awaiting_branch = false;
+    // The ELSE branch runs to the ENDCASE.
+    if (cases.depth > 0) cases.levels[cases.depth - 1].branch_open = false;
   } else {
     TextBuffer statement;
     CaseBranch(s, CopyInto(statement, b.Statement()));

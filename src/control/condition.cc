@@ -197,6 +197,11 @@ R CompareOperands(Session& s, std::string_view left_text, std::string_view right
   const std::string_view right = TrimBlanks(right_text);
   std::string_view l = left.empty() ? std::string_view(last.left.data()) : left;
   std::string_view r = right.empty() ? std::string_view(last.right.data()) : right;
+  if (l.empty() || r.empty()) {
+    // Nothing remembered stands in for the missing operand.
+    s.reporter.ReportMessage(diag::msg::kComparisonOperandMissing);
+    return R::kNeverJumps;
+  }
   TextBuffer left_buffer;
   TextBuffer right_buffer;
   std::optional<OperandValue> left_value;

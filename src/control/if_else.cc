@@ -6,6 +6,7 @@
 #include "control/condition.h"
 #include "control/condition_support.h"
 #include "control/generated_names.h"
+#include "control/open_structures.h"
 #include "control/operand_rewrite.h"
 #include "control/skip.h"
 #include "diag/messages.h"
@@ -28,7 +29,7 @@ std::optional<ConditionResult> BeginIf(Session& s, std::string_view condition_te
     return std::nullopt;
   }
   const uint32_t number = NextStructLabel(s);
-  ifs.Push({number, ConditionResult::kCodeEmitted});
+  ifs.Push({number, ConditionResult::kCodeEmitted}, CurrentPlace(s));
   const uint32_t level = ifs.depth();
   const ConditionResult result =
       CompileCondition(s, condition_text, MakeStructLabel(s, number).text(), false, true);

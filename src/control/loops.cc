@@ -11,6 +11,7 @@
 #include "control/condition_support.h"
 #include "control/generated_names.h"
 #include "control/moves.h"
+#include "control/open_structures.h"
 #include "control/operand_rewrite.h"
 #include "diag/messages.h"
 #include "session/session.h"
@@ -288,7 +289,7 @@ void BeginWhile(Session& s, std::string_view condition_text) {
     return;
   }
   const uint32_t top = NextStructLabel(s);
-  whiles.Push(top);
+  whiles.Push(top, CurrentPlace(s));
   DefineStructLabel(s, top);
   const GeneratedName exit = NewStructLabel(s);
   if (CompileCondition(s, condition_text, exit.text(), false, true) ==
@@ -338,7 +339,7 @@ void BeginRepeat(Session& s) {
     return;
   }
   const uint32_t top = NextStructLabel(s);
-  repeats.Push(top);
+  repeats.Push(top, CurrentPlace(s));
   DefineStructLabel(s, top);
 }
 
@@ -426,7 +427,7 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
     s.reporter.ReportMessage(diag::msg::kForTooLong);
     closing.clear();
   }
-  fors.Push(std::move(closing));
+  fors.Push(std::move(closing), CurrentPlace(s));
 
   if (!body.empty()) {
     TextBuffer body_copy;

@@ -9,6 +9,7 @@
 #include "control/external_calls.h"
 #include "control/functable.h"
 #include "control/moves.h"
+#include "control/open_structures.h"
 #include "control/operand_rewrite.h"
 #include "diag/messages.h"
 #include "labels/macro_arguments.h"
@@ -184,6 +185,7 @@ void DefineMacro(Session& s, std::string_view text) {
     // The lines up to ENDM are the body.
     s.source.macro_recording = source::MacroRecording::kStarted;
     s.macros.pending = labels::PendingBody{record, std::move(header), {}, !header_ok};
+    s.source.macro_opened = CurrentPlace(s);
     return;
   }
   if (text[pos] != '=' || !header_ok) {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/text.h"
 #include "control/case_state.h"
+#include "diag/reporter.h"
 #include "statement/step_result.h"
 
 namespace qndx::control {
@@ -42,7 +44,7 @@ inline constexpr size_t kComparedOperandCapacity = 256;
 inline constexpr size_t kCompoundBlockSize = 1304;
 inline constexpr size_t kOneLineAreaSize = 524;
 
-// A stack of at most N entries.
+// A stack of at most N entries, each with the place where it was opened.
 template <typename T, size_t N>
 class FixedStack {
  public:
@@ -50,7 +52,12 @@ class FixedStack {
   bool full() const { return depth_ == N; }
   uint32_t depth() const { return depth_; }
   // Callers test full() first.
-  void Push(T value) { entries_[depth_++] = std::move(value); }
+  void Push(T value, diag::Place opened = {}) {
+    places_[depth_] = std::move(opened);
+    entries_[depth_++] = std::move(value);
+  }
+  // Where the entry at index (0: the bottom) was opened.
+  const diag::Place& PlaceAt(uint32_t index) const { return places_[index]; }
   // Callers test empty() first.
   T Pop() { return std::move(entries_[--depth_]); }
   T& Top() { return entries_[depth_ - 1]; }
@@ -58,6 +65,7 @@ class FixedStack {
 
  private:
   std::array<T, N> entries_{};
+  std::array<diag::Place, N> places_{};
   uint32_t depth_ = 0;
 };
 
@@ -84,9 +92,15 @@ struct StructurePass {
   FixedStack<std::string, kMaxFor> fors;     // closing texts
   CasePass cases;
   SkipMode skip;
+  // Where the procedures and WITH blocks still open were opened; they share
+  // the scope stack with other scopes, which need no closing.
+  std::vector<diag::Place> procedures;
+  std::vector<diag::Place> withs;
 };
 
-// The operands of the latest two-operand comparison; kept for the run.
+// The operands of the latest two-operand comparison; kept from statement to
+// statement, and emptied at the start of a pass so that both passes compile
+// a comparison alike.
 struct ComparedOperands {
   std::array<char, kComparedOperandCapacity> left{};
   std::array<char, kComparedOperandCapacity> right{};
@@ -96,7 +110,10 @@ struct StructureState {
   StructurePass pass;
   ComparedOperands last_compared;
 
-  void ResetPass() { pass = StructurePass{}; }
+  void ResetPass() {
+    pass = StructurePass{};
+    last_compared = ComparedOperands{};
+  }
 };
 
 }  // namespace qndx::control

@@ -34,6 +34,8 @@ inline constexpr Message kSourceIsOutput{
 inline constexpr Message kCannotCreateFile{S::kError, "Cannot create file: %1", kConsole};
 inline constexpr Message kOutputIsSource{
     S::kError, "Cannot create file: %1 (it is the source file)", kConsole};
+// An output file that cannot be created counts as an error.
+inline constexpr Message kCannotCreateMakefile{S::kError, "ERROR: Cannot create file...", kConsole};
 inline constexpr Message kCannotWriteFile{S::kError, "Cannot write file: %1", kConsole};
 inline constexpr Message kCannotReopenFile{S::kError, "Cannot re-open file: %1", kConsole};
 inline constexpr Message kCannotOpenToAppend{S::kError, "%1", kFree,
@@ -41,7 +43,7 @@ inline constexpr Message kCannotOpenToAppend{S::kError, "%1", kFree,
 inline constexpr Message kCannotCloseIndirect{S::kNotice, "can't do CLOSEF!", kConsole};
 inline constexpr Message kTooManyClosingBraces{S::kError, "FATAL ERROR: too many } found!",
                                                kConsole};
-inline constexpr Message kUnclosedIndirect{S::kNotice, "ERROR: unclosed INDIRECT found!", kConsole};
+inline constexpr Message kUnclosedIndirect{S::kError, "ERROR: unclosed INDIRECT found!", kConsole};
 inline constexpr Message kUnclosedComment{S::kNotice, "WARNING! Unclosed C-style comment found!",
                                           kConsole};
 inline constexpr Message kVirtualStackEmpty{
@@ -130,6 +132,22 @@ inline constexpr Message kMacroRedefinition{S::kWarning, "Macro redefinition!"};
 inline constexpr Message kCannotModifyToEqu{S::kWarning, "Cannot modify label-type def->EQU"};
 inline constexpr Message kInvalidFloatSize{S::kInternal, "Invalid size in FLOAT data descriptor"};
 inline constexpr Message kInvalidDataDescriptor{S::kInternal, "Invalid data descriptor"};
+
+// Operands that a statement cannot do without.
+inline constexpr Message kComparisonOperandMissing{S::kError, "Missing operand in comparison!"};
+inline constexpr Message kOperatorSideMissing{S::kError, "Missing operand in operator statement!"};
+
+// Structures still open at the end of the source, reported at the line
+// that opened them.
+inline constexpr Message kUnclosedIf{S::kError, "Unclosed IF found!"};
+inline constexpr Message kUnclosedWhile{S::kError, "Unclosed WHILE found!"};
+inline constexpr Message kUnclosedRepeat{S::kError, "Unclosed REPEAT found!"};
+inline constexpr Message kUnclosedFor{S::kError, "Unclosed FOR found!"};
+inline constexpr Message kUnclosedCase{S::kError, "Unclosed CASE found!"};
+inline constexpr Message kUnclosedCaseBranch{S::kError, "Unclosed CASE branch found!"};
+inline constexpr Message kUnclosedProc{S::kError, "Unclosed PROC found!"};
+inline constexpr Message kUnclosedWith{S::kError, "Unclosed WITH found!"};
+inline constexpr Message kUnclosedMacro{S::kError, "Unclosed macro definition found!"};
 
 // Free texts, counted by the word they begin with.
 inline constexpr Message kFreeIllegalLdd{S::kError, "ERROR: Illegal usage of LDD", kFree};

@@ -136,6 +136,18 @@ void Reporter::ReportMessage(const Message& message, std::string_view detail) {
   }
 }
 
+void Reporter::ReportMessageAt(const Message& message, const Place& place) {
+  const Location current = location_;
+  location_ = {place.file.c_str(), &place.line, ""};
+  try {
+    ReportMessage(message);
+  } catch (...) {
+    location_ = current;
+    throw;
+  }
+  location_ = current;
+}
+
 void Reporter::ReportUserText(Severity severity, std::string_view text) {
   PrintLocated("", text);
   Count(severity);

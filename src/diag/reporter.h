@@ -33,6 +33,12 @@ struct Message {
   std::string_view console_lead = {};
 };
 
+// A place in the source: a file name and a line number.
+struct Place {
+  std::string file;
+  uint32_t line = 0;
+};
+
 // Where the reporter finds the current source position. The pointers refer to
 // the file processor's state, which lives as long as the session.
 struct Location {
@@ -60,6 +66,9 @@ class Reporter {
   // errors, and internal errors answered with ESC, end the run (RunStop with
   // exit code 2). detail replaces "%1" in the text.
   void ReportMessage(const Message& message, std::string_view detail = {});
+  // Reports a located message as found at place instead of the current
+  // position.
+  void ReportMessageAt(const Message& message, const Place& place);
   // Reports a text of the user's (an ".OUT" line) as it stands, located.
   void ReportUserText(Severity severity, std::string_view text);
   // Reports a console message and ends the run with exit code 2.

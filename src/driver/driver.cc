@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/run_stop.h"
 #include "common/text.h"
+#include "control/open_structures.h"
 #include "diag/messages.h"
 #include "driver/config_file.h"
 #include "driver/label_reports.h"
@@ -74,6 +75,7 @@ void RunPass1(Session& s) {
   s.packages.Clear();
   s.writer.WriteRawLine(".PACKAGE OFF");
   if (!s.options.package_compile) IncludeList(s, s.uses_list, true);
+  control::ReportOpenStructures(s);
   framing::CloseHeaders(s);
   s.writer.CloseOutput();
   s.pass_counters[0] = GeneratedLabelCounters(s);
@@ -127,8 +129,11 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   s.file.name.tag_number_pos = 0;
   if (s.source.comment_depth != 0) s.reporter.ReportMessage(diag::msg::kUnclosedComment);
 
+  if (!s.options.package_compile && s.options.pass_count == 1) {
+    IncludeList(s, s.uses_list, true);
+  }
+  control::ReportOpenStructures(s);
   if (!s.options.package_compile) {
-    if (s.options.pass_count == 1) IncludeList(s, s.uses_list, true);
     framing::CopyHeaderSection(s, "CONST");
     source::MergeIndirect(s);
     framing::CopyHeaderSection(s, "END");
@@ -201,6 +206,9 @@ int RunCompiler(Session& s, const std::vector<std::string>& args) {
     const CommandLine command_line = ReadOptions(s, args);
     if (command_line.info_requested) return 0;
     SetUpSourceName(s, command_line.source_argument);
+    // A run that cannot read its source creates no file and leaves existing
+    // ones alone.
+    if (!source::SourceCanBeOpened(s, s.source_name)) throw RunStop{2};
     InitLabels(s);
 
     PassTimes times;

@@ -42,9 +42,9 @@ TEST_F(DriverTest, SinglePassConsoleAndOutput) {
 }
 
 TEST_F(DriverTest, DefaultNames) {
-  EXPECT_EQ(Run({}), 2);  // TESZT.QX3 cannot be opened: one error
-  EXPECT_TRUE(Said("Creating file \"TESZT.ASM\"\r\nCannot open file: \"TESZT.QX3\"\r\n"));
-  EXPECT_EQ(File("TESZT.ASM"), "");
+  EXPECT_EQ(Run({}), 2);  // TESZT.QX3 cannot be opened: no file is created
+  EXPECT_TRUE(Said("WARNING: Configfile not found!\r\nCannot open file: \"TESZT.QX3\"\r\n"));
+  EXPECT_EQ(host.FileContent("TESZT.ASM"), std::nullopt);
 
   host.AddFile("A.X", "nop\r\n");
   EXPECT_EQ(Run({"a.x", "/NASM", "err"}), 0);  // an option after the source is a file name
@@ -189,8 +189,9 @@ TEST_F(DriverTest, UnbalancedBraces) {
 
   host.ClearConsole();
   host.AddFile("O.QX3", "{A\r\n{B\r\nx\r\n");
-  EXPECT_EQ(Run({"O"}), 0);
+  EXPECT_EQ(Run({"O"}), 2);  // each open block is an error
   EXPECT_TRUE(Said("ERROR: unclosed INDIRECT found!\r\nERROR: unclosed INDIRECT found!\r\n"));
+  EXPECT_TRUE(Said("Errors: 2 "));
   // The empty A.IND still delivers one (empty) line.
   EXPECT_EQ(File("O.ASM"), ";[A.IND#1]\r\nx;[O.QX3#3];[B.IND#1]\r\n");
 }
@@ -300,6 +301,89 @@ TEST_F(DriverTest, FailedWriteEndsTheRun) {
     EXPECT_FALSE(Said("Errors: ")) << c.file;
     host.FailWriteAfter(size_t{1} << 40);
   }
+}
+
+}  // namespace
+}  // namespace qndx
+
+namespace qndx {
+namespace {
+
+// A structure left open at the end of the source is an error at the line
+// that opened it; so are operands a statement cannot do without.
+TEST_F(DriverTest, UnclosedStructuresAndMissingOperands) {
+  struct Case {
+    const char* source;
+    const char* errors;  // the error-file lines of the run
+  } cases[] = {
+      {"IF AX = 5\r\nMov BX,1\r\n", "Error: Unclosed IF found!;[S.QX3#1]\r\n"},
+      // Decided at compile time, the IF still needs its ENDIF.
+      {"X EQU 1\r\nIF X = 1\r\nnop\r\n", "Error: Unclosed IF found!;[S.QX3#2]\r\n"},
+      {"IF AX = 1\r\nELSE\r\nIF BX = 2\r\nENDIF\r\n", "Error: Unclosed IF found!;[S.QX3#1]\r\n"},
+      {"WHILE CX > 0\r\nDec CX\r\n", "Error: Unclosed WHILE found!;[S.QX3#1]\r\n"},
+      {"nop\r\nREPEAT\r\nDec CX\r\n", "Error: Unclosed REPEAT found!;[S.QX3#2]\r\n"},
+      {"FOR I=0 TO 10\r\nnop\r\n", "Error: Unclosed FOR found!;[S.QX3#1]\r\n"},
+      {"CASE AL OF\r\n1: INC BX\r\n", "Error: Unclosed CASE found!;[S.QX3#1]\r\n"},
+      {"CASE AL OF\r\n1:\r\nINC BX\r\n",
+       "Error: Unclosed CASE found!;[S.QX3#1]\r\nError: Unclosed CASE branch found!;[S.QX3#2]\r\n"},
+      {"CASE AL OF\r\n1:\r\nINC BX\r\nEND\r\nELSE\r\nnop\r\nENDCASE\r\n", ""},
+      {"Work PROC\r\nret\r\n", "Error: Unclosed PROC found!;[S.QX3#1]\r\n"},
+      {"Work PROC\r\nret\r\nWork ENDP\r\nGrade::\r\nret\r\n", ""},  // "::" opens no structure
+      {"WITH Pt\r\nMov AX,^x\r\n", "Error: Unclosed WITH found!;[S.QX3#1]\r\n"},
+      {"WITH Pt DO Mov AX,^x\r\n", ""},
+      {"nop\r\n#TWICE\r\ninc ax\r\n", "Error: Unclosed macro definition found!;[S.QX3#2]\r\n"},
+      {"#TWICE\r\ninc ax\r\nENDM\r\nTWICE\r\n", ""},
+      {"WHILE AX > 0\r\nIF BX = 1\r\nENDWHILE\r\n",
+       "Error: Unclosed IF found!;[S.QX3#2]\r\n"},  // ENDWHILE closes the WHILE
+      {"{DATA\r\nx DB 1\r\n", ""},                  // counted, on the console only
+      {"IF AX =\r\nENDIF\r\n", "Error: Missing operand in comparison!;[S.QX3#1]\r\n"},
+      {"IF AX = 1\r\nENDIF\r\nIF BX =\r\nENDIF\r\n", ""},  // the remembered operand
+      {"AX :=\r\n", "Error: Missing operand in operator statement!;[S.QX3#1]\r\n"},
+      {"+= 3\r\n", "Error: Missing operand in operator statement!;[S.QX3#1]\r\n"},
+      {"AX *=\r\n", "Error: Missing operand in operator statement!;[S.QX3#1]\r\n"},
+      {"AX +=\r\n", ""},  // adds 1
+  };
+  for (const Case& c : cases) {
+    for (const char* passes : {"/1", "/2"}) {
+      host.ClearConsole();
+      host.AddFile("S.QX3", c.source);
+      const bool clean = std::string_view(c.errors).empty() &&
+                         std::string_view(c.source).find('{') == std::string_view::npos;
+      EXPECT_EQ(Run({passes, "S", "S.ASM", "S.ERR"}), clean ? 0 : 2) << c.source << passes;
+      EXPECT_EQ(File("S.ERR"), c.errors) << c.source << passes;
+      if (std::string_view(passes) == "/2" && !clean) {
+        // Pass 1 reports the same errors; only pass 2 counts.
+        const std::string& console = host.console();
+        const size_t pass2 = console.find("PASS-2");
+        if (*c.errors != '\0') {
+          const std::string first(c.errors, std::string_view(c.errors).find(';'));
+          EXPECT_LT(console.find(first), pass2) << c.source;
+          EXPECT_NE(console.find(first, pass2), std::string::npos) << c.source;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DriverTest, MissingSourceCreatesNoFile) {
+  host.AddFile("KEEP.ASM", "precious\r\n");
+  host.AddFile("KEEP.ERR", "old errors\r\n");
+  for (const char* passes : {"/1", "/2"}) {
+    for (const char* option : {"/NASM", "/QXO"}) {
+      host.ClearConsole();
+      EXPECT_EQ(Run({passes, option, "typo", "KEEP.ASM", "KEEP.ERR"}), 2);
+      EXPECT_TRUE(Said("Cannot open file: \"TYPO.")) << host.console();
+      EXPECT_FALSE(Said("Creating file"));
+      EXPECT_EQ(File("KEEP.ASM"), "precious\r\n");
+      EXPECT_EQ(File("KEEP.ERR"), "old errors\r\n");
+      EXPECT_EQ(host.FileNames().size(), 2u);
+    }
+  }
+  // The library directories are searched as for any source.
+  host.AddFile("QUONDRAX.CFG", "LIBDIR=LIB/\r\n");
+  host.AddFile("LIB/P.QX3", "nop\r\n");
+  EXPECT_EQ(Run({"P"}), 0);
+  EXPECT_EQ(File("P.ASM"), "nop;[P.QX3#1]\r\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "common/console.h"
 #include "common/text.h"
+#include "diag/messages.h"
 #include "framing/header_text.h"
 #include "framing/headers.h"
 #include "session/session.h"
@@ -33,7 +34,7 @@ void GenerateMakefile(Session& s) {
   const bool own_file = SameFileName(name, s.source_name) || SameFileName(name, s.output_name);
   const FileHandle file = own_file ? kNoFile : s.host.Create(name);
   if (file == kNoFile) {
-    SayLine(s.host, "ERROR: Cannot create file...");
+    s.reporter.ReportMessage(diag::msg::kCannotCreateMakefile);
     return;
   }
   const MakefileValues values{WithoutExtension(s.source_name), s.output_name, s.config.tempdir,
@@ -48,10 +49,10 @@ void GenerateMakefile(Session& s) {
     text += FillMakefileLine(line, values);
     text += "\r\n";
   }
-  if (s.host.Write(file, text.data(), text.size()) != static_cast<long>(text.size())) {
-    SayLine(s.host, "ERROR: Cannot write file: ", name);
-  }
+  const bool written =
+      s.host.Write(file, text.data(), text.size()) == static_cast<long>(text.size());
   s.host.Close(file);
+  if (!written) s.reporter.StopRun(diag::msg::kCannotWriteFile, name);
 }
 
 }  // namespace qndx::framing

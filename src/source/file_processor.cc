@@ -572,6 +572,28 @@ void CompleteLineTag(Session& s) {
   n.tag_number = n.line_number;
 }
 
+FileHandle OpenInSearchPath(Session& s, std::string& name) {
+  FileHandle handle = name.size() < kFileNameCapacity ? s.host.OpenRead(name) : kNoFile;
+  for (size_t i = 0; handle == kNoFile && i < s.source.lib_dir_list.size(); ++i) {
+    const std::string candidate = s.source.lib_dir_list[i] + name;
+    if (candidate.size() >= kFileNameCapacity) continue;
+    handle = s.host.OpenRead(candidate);
+    if (handle != kNoFile) name = candidate;
+  }
+  return handle;
+}
+
+bool SourceCanBeOpened(Session& s, std::string_view requested) {
+  std::string name(requested);
+  const FileHandle handle = OpenInSearchPath(s, name);
+  if (handle == kNoFile) {
+    s.reporter.ReportMessage(diag::msg::kCannotOpenSource, name);
+    return false;
+  }
+  s.host.Close(handle);
+  return true;
+}
+
 bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
   FileState& f = s.file;
   f.name.line_number = 0;
@@ -596,13 +618,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
       s.reporter.ReportMessage(diag::msg::kSourceIsOutput, name);
       return false;
     }
-    FileHandle handle = name.size() < kFileNameCapacity ? s.host.OpenRead(name) : kNoFile;
-    for (size_t i = 0; handle == kNoFile && i < s.source.lib_dir_list.size(); ++i) {
-      const std::string candidate = s.source.lib_dir_list[i] + name;
-      if (candidate.size() >= kFileNameCapacity) continue;
-      handle = s.host.OpenRead(candidate);
-      if (handle != kNoFile) name = candidate;
-    }
+    const FileHandle handle = OpenInSearchPath(s, name);
     if (handle == kNoFile) {
       s.reporter.ReportMessage(diag::msg::kCannotOpenSource, name);
       return false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "diag/reporter.h"
+
 namespace qndx::source {
 
 // Settings made by directives; they survive passes but for the source echo.
@@ -29,6 +31,8 @@ struct SourceRunState {
   bool usage_mark = false;
   // The body being recorded is kept with the macros until its ENDM.
   MacroRecording macro_recording = MacroRecording::kOff;
+  // Where the macro definition being recorded began.
+  diag::Place macro_opened;
   uint32_t input_line_count = 0;
   int pass_number = 2;
 

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "control/external_calls.h"
 #include "control/generated_names.h"
+#include "control/open_structures.h"
 #include "control/operand_rewrite.h"
 #include "control/operand_state.h"
 #include "control/registers.h"
@@ -153,8 +154,11 @@ statement::StepResult OpenWith(Session& s) {
   const std::string_view text(copy.data(), length);
   const size_t end = text.find_first_of(" /");
   s.operands.pass.scopes.Push(text.substr(0, end));
-  if (end == std::string_view::npos) return statement::Verdict::kEndsLine;
-  if (text[end] != ' ') return statement::Verdict::kGoOn;
+  if (end == std::string_view::npos || text[end] != ' ') {
+    s.structure.pass.withs.push_back(control::CurrentPlace(s));
+    return end == std::string_view::npos ? statement::Verdict::kEndsLine
+                                         : statement::Verdict::kGoOn;
+  }
 
   std::string_view rest = text.substr(end + 1);
   if (StartsWithIgnoreCase(rest, "DO") && (rest.size() == 2 || rest[2] == ' ')) {
@@ -170,6 +174,7 @@ bool IsWithStatement(const Session& s) { return s.statement.block.Upper().starts
 bool CloseWith(Session& s) {
   if (s.statement.block.Upper() != "ENDWITH") return false;
   s.operands.pass.scopes.Pop();
+  if (!s.structure.pass.withs.empty()) s.structure.pass.withs.pop_back();
   return true;
 }
 

@@ -195,6 +195,12 @@ bool TranslateOperatorStatement(Session& s) {
   const std::string left = statement.substr(0, match->position);
   const std::string_view right =
       std::string_view(statement).substr(match->position + match->op->op.size());
+  // Only the mnemonic forms have a meaning for an empty right side (1).
+  if (TrimBlanks(left).empty() ||
+      (match->op->kind != Infix::kMnemonic && TrimBlanks(right).empty())) {
+    s.reporter.ReportMessage(diag::msg::kOperatorSideMissing);
+    return true;
+  }
   switch (match->op->kind) {
     case Infix::kMove:
       control::CompileMove(s, TrimTrailingBlanks(left), right);

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "control/external_calls.h"
 #include "control/functable.h"
+#include "control/open_structures.h"
 #include "diag/messages.h"
 #include "labels/label_store.h"
 #include "labels/packages.h"
@@ -109,6 +110,7 @@ statement::StepResult TranslateProc(Session& s) {
   const std::string qualified = QualifyDefinedName(s, own);
   if (qualified != own) statement::RewriteStatement(s, 0, own.size(), qualified);
   s.operands.pass.scopes.Push(qualified);
+  s.structure.pass.procedures.push_back(control::CurrentPlace(s));
   if (LibraryDropsCode(s)) return statement::Verdict::kDone;
   // NASM has no procedure directives: the header is the name's label.
   if (s.options.nasm_syntax) {
@@ -122,6 +124,7 @@ bool EndProcedure(Session& s) {
     return false;
   }
   s.operands.pass.scopes.Pop();
+  if (!s.structure.pass.procedures.empty()) s.structure.pass.procedures.pop_back();
   s.procedures.emit_enabled = false;
   return true;
 }
