@@ -330,6 +330,13 @@ size_t CountEnd(std::string_view text, size_t from) {
   return text.size();
 }
 
+// Operands of the string, port and character lists: the statement in upper
+// case, or under NASM syntax, where names keep their case, as written.
+std::string_view ListOperands(Session& s) {
+  const statement::StatementBlock& b = s.statement.block;
+  return s.options.nasm_syntax ? b.Statement() : b.Upper();
+}
+
 // "REP STOS" x [y] value: the value into the register of the last letter,
 // then the repeated store of size x.
 bool RepStos(Session& s, std::string_view upper) {
@@ -343,7 +350,7 @@ bool RepStos(Session& s, std::string_view upper) {
     if (!reg || !IsBlankOrQuote(At(upper, 10))) return false;
     value_start = 10;
   }
-  const std::string value(SkipBlank(upper.substr(value_start)));
+  const std::string value(SkipBlank(ListOperands(s).substr(value_start)));
   control::CompileMove(s, *reg, value);
   const char store[] = {'R', 'E', 'P', ' ', 'S', 'T', 'O', 'S', x};
   s.emitter.EmitLine({store, sizeof(store)});
@@ -363,7 +370,7 @@ bool StosList(Session& s, std::string_view upper) {
     if (!reg) return false;
     list_start = 6;
   }
-  const std::string list(SkipBlank(upper.substr(list_start)));
+  const std::string list(SkipBlank(ListOperands(s).substr(list_start)));
   const char store[] = {'S', 't', 'o', 'S', x};
   for (std::string_view item : SplitOutsideQuotes(list, ',')) {
     if (!item.empty()) control::CompileMove(s, *reg, item);
@@ -388,7 +395,7 @@ bool OutList(Session& s, std::string_view upper) {
   } else {
     return false;
   }
-  const std::string list(upper.substr(5));
+  const std::string list(ListOperands(s).substr(5));
   const std::vector<std::string_view> items = SplitOutsideQuotes(list, ',');
   for (size_t i = 0; i < items.size(); ++i) {
     if (!items[i].empty()) {
@@ -457,7 +464,7 @@ statement::StepResult TranslateBuiltin(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   const std::string_view upper = b.Upper();
   if (upper.starts_with("WRITECHR") && (upper.size() == 8 || IsBlankOrQuote(upper[8]))) {
-    WriteChars(s, SkipBlank(upper.substr(8)));
+    WriteChars(s, SkipBlank(ListOperands(s).substr(8)));
     return statement::Verdict::kDone;
   }
   if (upper == "INT 3") {
