@@ -57,6 +57,21 @@ std::string NonFiniteBits(expr::Extended v, char size_letter) {
   return "0" + Hex64(expr::SingleBits(v)).substr(9);
 }
 
+// NASM reads no integer wider than 64 bits: a non-finite ten-byte item is
+// written as its bytes, lowest first.
+std::string TenBytesList(expr::Extended v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const uint8_t byte : expr::ExtendedBytes(v)) {
+    if (!text.empty()) text += ',';
+    text += '0';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+    text += 'h';
+  }
+  return text;
+}
+
 // The NASM size word of a data item's letter.
 std::string_view NasmSize(char letter) {
   switch (letter) {
@@ -103,12 +118,16 @@ bool FpuConstantOperand(Session& s) {
 
   std::string text;
   bool plain_digits = false;
+  bool as_bytes = false;
   const expr::Evaluation evaluated = expr::EvaluateExpression(s, value);
   if (evaluated.ok) {
     if (integer) {
       const int64_t n = expr::RoundToInt64(evaluated.value);
       text = size_letter == 'Q' ? Hex64(static_cast<uint64_t>(n))
                                 : std::to_string(static_cast<int32_t>(static_cast<uint32_t>(n)));
+    } else if (!evaluated.value.IsFinite() && size_letter == 'T' && s.options.nasm_syntax) {
+      text = TenBytesList(evaluated.value);
+      as_bytes = true;
     } else if (!evaluated.value.IsFinite()) {
       text = NonFiniteBits(evaluated.value, size_letter);
     } else {
@@ -130,7 +149,7 @@ bool FpuConstantOperand(Session& s) {
   const GeneratedName label = MakeName(s, "_FPUC", s.operands.pass.fpu_constant_counter);
   const char letter = size_letter == '\0' ? 'D' : size_letter;
   std::string tmpl = "%1 D";
-  tmpl += letter;
+  tmpl += as_bytes ? 'B' : letter;
   tmpl += plain_digits && !integer ? " %2.0" : " %2";
   output::OpenIndirect(s, "CONST.IND");
   s.emitter.ExpandTemplate(tmpl, label.text(), text);

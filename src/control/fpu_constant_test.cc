@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "control/test_session.h"
 #include "translate/dispatcher.h"
@@ -87,6 +88,12 @@ TEST_F(FpuConstantTest, NasmSyntaxAddressesTheItem) {
   EXPECT_EQ(Translate("FLD 2.5").first, "FLD dword [QXC_FPUC0]\r\n");
   EXPECT_EQ(Translate("FLD QWORD PTR 2.5").first, "FLD qword [QXC_FPUC1]\r\n");
   EXPECT_EQ(Translate("FIMUL WORD PTR 3").first, "FIMUL word [QXC_FPUC2]\r\n");
+  // NASM takes no 80-bit integer: a ten-byte infinity is written as bytes.
+  EXPECT_EQ(Translate("FLD TBYTE PTR -1/0"),
+            std::make_pair(std::string("FLD tword [QXC_FPUC3]\r\n"),
+                           std::string("QXC_FPUC3 DB 000h,000h,000h,000h,000h,000h,000h,080h,"
+                                       "0FFh,0FFh\r\n")));
+  EXPECT_EQ(Translate("FLD QWORD PTR 1/0").second, "QXC_FPUC4 DQ 07FF0000000000000h\r\n");
 }
 
 }  // namespace
