@@ -11,9 +11,12 @@
 ;
 ; NASM sections: NASM syntax; real-mode programs assemble with nasm -f bin
 ; alone (the EXE forms write their MZ header themselves), extender programs
-; with nasm -f obj and the extender's linker. T2N sections: the same with
-; TASM-style operands in the generated text. TASM sections: TASM and TLINK
-; (WLINK for PMODE/W).
+; with nasm -f obj and the extender's linker. T2N sections: the same frame
+; for /T2N text, NASM directives with TASM-style operands; nasm takes it
+; where those operands are NASM's too (offset and ptr are defined away),
+; not PROC and ENDP, memory names without brackets or the AND, SHR and SHL
+; operators of LDDI and "EAX := hi:lo": /NASM writes text nasm assembles.
+; TASM sections: TASM and TLINK (WLINK for PMODE/W).
 ;
 ; EXE1 is one segment for code, data and stack; EXE2 a code segment and a
 ; data segment that holds the stack; EXE3 code, data and stack segments.
