@@ -45,70 +45,6 @@ constexpr uint16_t kCurrentPackage = 0;
 using statement::StepResult;
 using statement::Verdict;
 
-// The recognisers, in the order they are tried.
-enum class StepId : uint8_t {
-  kEndCase,
-  kCaseBranch,
-  kEndBranch,
-  kLocalLabel,
-  kSegmentPrefix,
-  kRedirection,
-  kLabel,
-  kSlashPosition,
-  kLibrarySkip,
-  kRepBlock,
-  kWith,
-  kPushBlock,
-  kMacroDefinition,
-  kIfThen,
-  kWhileDo,
-  kRepeat,
-  kElse,
-  kLoop,
-  kFor,
-  kSplit,
-  kFirstRewrites,
-  kWithDone,
-  kProc,
-  kLibraryDrop,
-  kRegisterGroup,
-  kBlockIf,
-  kBlockWhile,
-  kUses,
-  kEndp,
-  kReturnLabels,
-  kSecondRewrites,
-  kCase,
-  kSegmentAssignment,
-  kSetout,
-  kBang,
-  kCall,
-  kDotStatements,
-  kFile,
-  kWrite,
-  kUntil,
-  kPushPop,
-  kMacroCall,
-  kDoubleMoves,
-  kKeywords,
-  kCountedRep,
-  kStringLists,
-  kEndIf,
-  kLoopEnd,
-  kEndWith,
-  kBuiltins,
-  kDeclarations,
-  kPrefixOperators,
-  kOperators,
-  kOneOperand,
-  kFpuExpression,
-  kFpuConstant,
-  kDataInclude,
-  kEqu,
-  kPassThrough,
-  kCount,
-};
-
 using Recogniser = StepResult (*)(Session&);
 
 // What a statement must hold, outside quotes, before a step can act on it;
@@ -130,7 +66,7 @@ enum class Needs : uint8_t {
 };
 
 struct Step {
-  StepId id;
+  // Names the step for the jumps between steps and for tests.
   std::string_view name;
   // Tests the statement form on the twin and translates it; nullptr for the
   // pass-through that ends the list.
@@ -196,16 +132,6 @@ StepResult Keywords(Session& s) {
   return TranslateKeyword(s);
 }
 
-// A definition at the start; the rest continues.
-StepResult RestContinues(std::optional<size_t> rest) {
-  if (!rest) return Verdict::kNotClaimed;
-  return {Verdict::kRestContinues, *rest};
-}
-
-StepResult LocalLabel(Session& s) { return RestContinues(DefineLocalLabel(s)); }
-StepResult SegmentPrefix(Session& s) { return RestContinues(WriteSegmentPrefix(s)); }
-StepResult Label(Session& s) { return RestContinues(DefineStatementLabel(s)); }
-
 // The first register group of the statement is loaded and removed; a group
 // without its ")" stays.
 StepResult RegisterGroup(Session& s) {
@@ -253,82 +179,97 @@ StepResult EquConstant(Session& s) {
 
 bool IncludeData(Session& s) { return TranslateDataInclude(s, s.statement.block.Upper()); }
 
-// The recogniser order. Forms are tested on the upper-case twin.
+// The recogniser order, one row a recogniser. Forms are tested on the
+// upper-case twin.
 // clang-format off
 constexpr Step kSteps[] = {
-    {StepId::kEndCase, "end case", control::TranslateEndCase, "ENDCASE"},  // ends the line
-    {StepId::kCaseBranch, "case branch", control::TranslateCaseBranch},  // while a branch is awaited; ends the line
-    {StepId::kEndBranch, "end branch", control::TranslateEndBranch, "END"},  // ends the line
-    {StepId::kLocalLabel, "local label", LocalLabel, "@"},  // "@:", "@" letter ":"; the rest continues
-    {StepId::kSegmentPrefix, "segment prefix", SegmentPrefix, kSegmentPrefixStarts, Needs::kColon},  // the rest continues
-    {StepId::kRedirection, "redirection", When<TranslateRedirection, Verdict::kEndsLine>, "CONST:|TEXT:|VAR:", Needs::kColon},
-    {StepId::kLabel, "label", Label, {}, Needs::kColon},  // name ":"; the rest continues
-    {StepId::kSlashPosition, "slash position", RecordSlashes},
-    {StepId::kLibrarySkip, "library skip", SkipInLibrary, {}, Needs::kLibraryDrops},
-    {StepId::kRepBlock, "REP block", When<TranslateRep, Verdict::kEndsLine>, "REP("},
-    {StepId::kWith, "WITH", OpenWith, "WITH "},  // ends the line or goes on
-    {StepId::kPushBlock, "PUSH block", When<TranslatePushBlock, Verdict::kEndsLine>, "PUSH("},
-    {StepId::kMacroDefinition, "macro definition", When<control::TranslateMacroDefinition, Verdict::kEndsLine>, "#"},
-    {StepId::kIfThen, "IF THEN", control::TranslateIfThenStatement, "IF"},  // ends the line
-    {StepId::kWhileDo, "WHILE DO", control::TranslateWhileStatement, "WHILE"},  // ends the line
-    {StepId::kRepeat, "REPEAT", control::TranslateRepeat, "REPEAT"},  // the rest continues
-    {StepId::kElse, "ELSE", control::TranslateElse, "ELSE"},  // the rest continues
-    {StepId::kLoop, "LOOP", control::TranslateLoop, "LOOP"},  // ends the line
-    {StepId::kFor, "FOR", control::TranslateFor, "FOR"},  // ends the line or goes on
+    {"end case", control::TranslateEndCase, "ENDCASE"},  // ends the line
+    {"case branch", control::TranslateCaseBranch},  // while a branch is awaited; ends the line
+    {"end branch", control::TranslateEndBranch, "END"},  // ends the line
+    {"local label", DefineLocalLabel, "@"},  // "@:", "@" letter ":"; the rest continues
+    {"segment prefix", WriteSegmentPrefix, kSegmentPrefixStarts, Needs::kColon},  // the rest continues
+    {"redirection", When<TranslateRedirection, Verdict::kEndsLine>, "CONST:|TEXT:|VAR:", Needs::kColon},
+    {"label", DefineStatementLabel, {}, Needs::kColon},  // name ":"; the rest continues
+    {"slash position", RecordSlashes},
+    {"library skip", SkipInLibrary, {}, Needs::kLibraryDrops},
+    {"REP block", When<TranslateRep, Verdict::kEndsLine>, "REP("},
+    {"WITH", OpenWith, "WITH "},  // ends the line or goes on
+    {"PUSH block", When<TranslatePushBlock, Verdict::kEndsLine>, "PUSH("},
+    {"macro definition", When<control::TranslateMacroDefinition, Verdict::kEndsLine>, "#"},
+    {"IF THEN", control::TranslateIfThenStatement, "IF"},  // ends the line
+    {"WHILE DO", control::TranslateWhileStatement, "WHILE"},  // ends the line
+    {"REPEAT", control::TranslateRepeat, "REPEAT"},  // the rest continues
+    {"ELSE", control::TranslateElse, "ELSE"},  // the rest continues
+    {"LOOP", control::TranslateLoop, "LOOP"},  // ends the line
+    {"FOR", control::TranslateFor, "FOR"},  // ends the line or goes on
     // Without a mark the statement is the line's last, as loading left it.
-    {StepId::kSplit, "split", SplitOff, {}, Needs::kSplitMark},
-    {StepId::kFirstRewrites, "first rewrites", FirstRewrites, {}, Needs::kRewritesB},
-    {StepId::kWithDone, "split WITH", When<IsWithStatement, Verdict::kDone>, "WITH "},
-    {StepId::kProc, "PROC", TranslateProc, {}, Needs::kProcWord},  // passed through
-    {StepId::kLibraryDrop, "library drop", DropInLibrary, {}, Needs::kLibraryDrops},
-    {StepId::kRegisterGroup, "register group", RegisterGroup, {}, Needs::kGroupMark},  // "#(": goes on
-    {StepId::kBlockIf, "block IF", control::TranslateIf, "IF"},
-    {StepId::kBlockWhile, "block WHILE", control::TranslateWhile, "WHILE"},
-    {StepId::kUses, "USES", When<TranslateUses, Verdict::kDone>, "USES "},
-    {StepId::kEndp, "ENDP", Endp, {}, Needs::kEndpWord},  // passed through
-    {StepId::kReturnLabels, "return label", When<WriteReturnLabel, Verdict::kPassThrough>, "RET"},
-    {StepId::kSecondRewrites, "second rewrites", SecondRewrites, {}, Needs::kRewritesC},
-    {StepId::kCase, "CASE", control::TranslateCase, "CASE "},
-    {StepId::kSegmentAssignment, "segment assignment", When<TranslateSegmentAssignment, Verdict::kDone>, "CS|DS|ES|FS|GS|SS", Needs::kEquals},
-    {StepId::kSetout, "SETOUT", When<TranslateSetout, Verdict::kDone>, "SETOUT "},
-    {StepId::kBang, "bang call", Bang, "!"},  // becomes "Call "; goes on
-    {StepId::kCall, "CALL", Call, "CALL "},  // the procedure is used; goes on
-    {StepId::kDotStatements, "dot statement", When<TranslateDotStatement, Verdict::kDone>, "."},
-    {StepId::kFile, "FILE", File, "FILE"},
-    {StepId::kWrite, "WRITE text", When<TranslateWriteText, Verdict::kDone>, "WRITE"},
-    {StepId::kUntil, "UNTIL", control::TranslateUntil, "UNTIL"},
-    {StepId::kPushPop, "PUSH POP", When<TranslatePushPop, Verdict::kDone>, "PUSH|POP"},
-    {StepId::kMacroCall, "macro call", When<control::TranslateMacroCall, Verdict::kDone>},
-    {StepId::kDoubleMoves, "double move", When<TranslateDoubleMove, Verdict::kDone>, kDoubleMoveStarts},
-    {StepId::kKeywords, "keyword", Keywords},  // measures the first word
-    {StepId::kCountedRep, "counted REP", TranslateCountedRep, "REP"},  // rewritten: back to the first rewrites
-    {StepId::kStringLists, "string list", TranslateStringList, kStringListStarts},
-    {StepId::kEndIf, "ENDIF", control::TranslateEndIf, "ENDIF"},
-    {StepId::kLoopEnd, "loop end", control::TranslateLoopEnd, "NEXT|ENDWHILE"},
-    {StepId::kEndWith, "ENDWITH", When<CloseWith, Verdict::kDone>, "ENDWITH"},
-    {StepId::kBuiltins, "built-in", TranslateBuiltin, kBuiltinStarts},  // INT 3 goes on, INTCALL is an operand
-    {StepId::kDeclarations, "declaration", When<TranslateDeclaration, Verdict::kDone>, kDeclarationStarts},
-    {StepId::kPrefixOperators, "prefix operator", When<TranslatePrefixOperator, Verdict::kDone>, kPrefixOperatorStarts},
-    {StepId::kOperators, "operator", When<TranslateOperatorStatement, Verdict::kDone>, {}, Needs::kOperator},
-    {StepId::kOneOperand, "one operand", OneOperand, kOneOperandStarts},  // goes on
-    {StepId::kFpuExpression, "FPU expression", When<expr::FpuExpressionStatement, Verdict::kDone>, "FPU="},
-    {StepId::kFpuConstant, "FPU constant", When<control::FpuConstantOperand, Verdict::kPassThrough>, "F"},
-    {StepId::kDataInclude, "data include", When<IncludeData, Verdict::kDone>, "INCLUDED|CODEINCLUDED"},
-    {StepId::kEqu, "EQU", EquConstant, {}, Needs::kEquForm},
-    {StepId::kPassThrough, "pass through", nullptr},  // RunSteps passes through what no step claimed
+    {"split", SplitOff, {}, Needs::kSplitMark},
+    {"first rewrites", FirstRewrites, {}, Needs::kRewritesB},
+    {"split WITH", When<IsWithStatement, Verdict::kDone>, "WITH "},
+    {"PROC", TranslateProc, {}, Needs::kProcWord},  // passed through
+    {"library drop", DropInLibrary, {}, Needs::kLibraryDrops},
+    {"register group", RegisterGroup, {}, Needs::kGroupMark},  // "#(": goes on
+    {"block IF", control::TranslateIf, "IF"},
+    {"block WHILE", control::TranslateWhile, "WHILE"},
+    {"USES", When<TranslateUses, Verdict::kDone>, "USES "},
+    {"ENDP", Endp, {}, Needs::kEndpWord},  // passed through
+    {"return label", When<WriteReturnLabel, Verdict::kPassThrough>, "RET"},
+    {"second rewrites", SecondRewrites, {}, Needs::kRewritesC},
+    {"CASE", control::TranslateCase, "CASE "},
+    {"segment assignment", When<TranslateSegmentAssignment, Verdict::kDone>, "CS|DS|ES|FS|GS|SS", Needs::kEquals},
+    {"SETOUT", When<TranslateSetout, Verdict::kDone>, "SETOUT "},
+    {"bang call", Bang, "!"},  // becomes "Call "; goes on
+    {"CALL", Call, "CALL "},  // the procedure is used; goes on
+    {"dot statement", When<TranslateDotStatement, Verdict::kDone>, "."},
+    {"FILE", File, "FILE"},
+    {"WRITE text", When<TranslateWriteText, Verdict::kDone>, "WRITE"},
+    {"UNTIL", control::TranslateUntil, "UNTIL"},
+    {"PUSH POP", When<TranslatePushPop, Verdict::kDone>, "PUSH|POP"},
+    {"macro call", When<control::TranslateMacroCall, Verdict::kDone>},
+    {"double move", When<TranslateDoubleMove, Verdict::kDone>, kDoubleMoveStarts},
+    {"keyword", Keywords},  // measures the first word
+    {"counted REP", TranslateCountedRep, "REP"},  // rewritten: back to the first rewrites
+    {"string list", TranslateStringList, kStringListStarts},
+    {"ENDIF", control::TranslateEndIf, "ENDIF"},
+    {"loop end", control::TranslateLoopEnd, "NEXT|ENDWHILE"},
+    {"ENDWITH", When<CloseWith, Verdict::kDone>, "ENDWITH"},
+    {"built-in", TranslateBuiltin, kBuiltinStarts},  // INT 3 goes on, INTCALL is an operand
+    {"declaration", When<TranslateDeclaration, Verdict::kDone>, kDeclarationStarts},
+    {"prefix operator", When<TranslatePrefixOperator, Verdict::kDone>, kPrefixOperatorStarts},
+    {"operator", When<TranslateOperatorStatement, Verdict::kDone>, {}, Needs::kOperator},
+    {"one operand", OneOperand, kOneOperandStarts},  // goes on
+    {"FPU expression", When<expr::FpuExpressionStatement, Verdict::kDone>, "FPU="},
+    {"FPU constant", When<control::FpuConstantOperand, Verdict::kPassThrough>, "F"},
+    {"data include", When<IncludeData, Verdict::kDone>, "INCLUDED|CODEINCLUDED"},
+    {"EQU", EquConstant, {}, Needs::kEquForm},
+    {"pass through", nullptr},  // RunSteps passes through what no step claimed
 };
 // clang-format on
 
-constexpr size_t Index(StepId id) { return static_cast<size_t>(id); }
+// The index of the named step; the size of kSteps when there is none.
+constexpr size_t StepIndex(std::string_view name) {
+  size_t i = 0;
+  while (i < std::size(kSteps) && kSteps[i].name != name) ++i;
+  return i;
+}
 
-constexpr bool StepsInOrder() {
-  if (std::size(kSteps) != Index(StepId::kCount)) return false;
+constexpr bool NamesUnique() {
   for (size_t i = 0; i < std::size(kSteps); ++i) {
-    if (Index(kSteps[i].id) != i) return false;
+    if (StepIndex(kSteps[i].name) != i) return false;
   }
   return true;
 }
-static_assert(StepsInOrder(), "kSteps must list every step once, in StepId order");
+static_assert(NamesUnique(), "each step needs a name of its own");
+
+// The steps that statements start at or jump to.
+constexpr size_t kFirstStep = 0;
+constexpr size_t kLabelStep = StepIndex("label");
+constexpr size_t kSplitStep = StepIndex("split");
+constexpr size_t kFirstRewritesStep = StepIndex("first rewrites");
+constexpr size_t kPrefixOperatorsStep = StepIndex("prefix operator");
+static_assert(std::max({kLabelStep, kSplitStep, kFirstRewritesStep, kPrefixOperatorsStep}) <
+                  std::size(kSteps),
+              "a step that statements start at or jump to is missing");
 
 constexpr size_t CountRecognisers() {
   size_t n = 0;
@@ -342,7 +283,7 @@ constexpr size_t CountRecognisers() {
 struct ActiveSteps {
   std::array<Recogniser, CountRecognisers()> recognisers{};
   // For each step, the first active one at or after it.
-  std::array<uint8_t, Index(StepId::kCount) + 1> first_from{};
+  std::array<uint8_t, std::size(kSteps) + 1> first_from{};
   // The active steps (as bits) that a first character allows.
   std::array<uint64_t, 256> by_first{};
   // The active steps (as bits) with each kind of needs.
@@ -353,7 +294,7 @@ static_assert(CountRecognisers() <= 64, "the active steps must fit in a 64-bit s
 constexpr ActiveSteps MakeActiveSteps() {
   ActiveSteps active;
   size_t n = CountRecognisers();
-  active.first_from[Index(StepId::kCount)] = static_cast<uint8_t>(n);
+  active.first_from[std::size(kSteps)] = static_cast<uint8_t>(n);
   for (size_t i = std::size(kSteps); i-- > 0;) {
     const Step& step = kSteps[i];
     if (step.recogniser != nullptr) {
@@ -422,11 +363,11 @@ uint64_t CandidateSteps(Session& s) {
 }
 
 // Tries the recognisers from the step on until one finishes the statement.
-StepResult RunSteps(Session& s, StepId from) {
+StepResult RunSteps(Session& s, size_t from) {
   const statement::StatementBlock& b = s.statement.block;
   uint32_t revision = b.revision;
   uint64_t candidates = CandidateSteps(s);
-  size_t index = kActive.first_from[Index(from)];
+  size_t index = kActive.first_from[from];
   while (index < kActive.recognisers.size()) {
     // A step that changed the statement changes what may act on it.
     if (b.revision != revision) {
@@ -442,13 +383,13 @@ StepResult RunSteps(Session& s, StepId from) {
       case Verdict::kGoOn:
         continue;
       case Verdict::kRewritten:
-        index = kActive.first_from[Index(StepId::kFirstRewrites)];
+        index = kActive.first_from[kFirstRewritesStep];
         continue;
       case Verdict::kOperand:
-        index = kActive.first_from[Index(StepId::kPrefixOperators)];
+        index = kActive.first_from[kPrefixOperatorsStep];
         continue;
       case Verdict::kSkipToSplit:
-        index = kActive.first_from[Index(StepId::kSplit)];
+        index = kActive.first_from[kSplitStep];
         continue;
       case Verdict::kEndsLine:
       case Verdict::kDone:
@@ -492,7 +433,7 @@ StepResult TranslateStatement(Session& s, size_t rest_length) {
   statement::RefreshUpper(b);
   // While library mode drops code, the structure, label and redirection
   // steps before the label definitions are skipped.
-  return RunSteps(s, LibraryDropsCode(s) ? StepId::kLabel : StepId::kEndCase);
+  return RunSteps(s, LibraryDropsCode(s) ? kLabelStep : kFirstStep);
 }
 
 // Writes the statement with the pending comment and the line tag.

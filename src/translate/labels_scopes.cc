@@ -78,19 +78,19 @@ static_assert(statement::StartsCover(kSegmentPrefixStarts, kSegmentPrefixes,
 
 }  // namespace
 
-std::optional<size_t> DefineLocalLabel(Session& s) {
+statement::StepResult DefineLocalLabel(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
-  if (!upper.starts_with('@')) return std::nullopt;
+  if (!upper.starts_with('@')) return statement::Verdict::kNotClaimed;
   control::PassNames& names = s.operands.pass;
   if (upper.size() >= 2 && upper[1] == ':') {
     DefineGenerated(s, "_LOC_", ++names.anonymous_locals);
-    return 2;
+    return {statement::Verdict::kRestContinues, 2};
   }
   if (upper.size() >= 3 && IsLetter(upper[1]) && upper[2] == ':') {
     const char letter = ToUpper(upper[1]);
     const char suffix[] = {'_', 'L', 'O', 'C', letter};
     DefineGenerated(s, {suffix, sizeof(suffix)}, ++names.lettered_locals[letter - 'A']);
-    return 3;
+    return {statement::Verdict::kRestContinues, 3};
   }
   const auto number_like = [](char c) { return IsDigit(c) || c == '-'; };
   if (upper.size() >= 2 && number_like(upper[1])) {
@@ -98,29 +98,32 @@ std::optional<size_t> DefineLocalLabel(Session& s) {
   } else if (upper.size() >= 3 && IsLetter(upper[1]) && number_like(upper[2])) {
     s.reporter.ReportMessage(diag::msg::kIllegalLetterLabel);
   }
-  return std::nullopt;
+  return statement::Verdict::kNotClaimed;
 }
 
-std::optional<size_t> WriteSegmentPrefix(Session& s) {
+statement::StepResult WriteSegmentPrefix(Session& s) {
   const std::string_view upper = s.statement.block.Upper();
-  if (!statement::StartsWithOneOf(upper, kSegmentPrefixStarts)) return std::nullopt;
-  if (upper.size() > 3 && (upper[3] == '=' || upper[3] == '[')) return std::nullopt;
+  if (!statement::StartsWithOneOf(upper, kSegmentPrefixStarts))
+    return statement::Verdict::kNotClaimed;
+  if (upper.size() > 3 && (upper[3] == '=' || upper[3] == '['))
+    return statement::Verdict::kNotClaimed;
   for (const SegmentPrefix& prefix : kSegmentPrefixes) {
     if (upper.starts_with(prefix.prefix)) s.emitter.EmitLine(prefix.line);
   }
-  return 3;
+  return {statement::Verdict::kRestContinues, 3};
 }
 
-std::optional<size_t> DefineStatementLabel(Session& s) {
+statement::StepResult DefineStatementLabel(Session& s) {
   const std::string_view statement = s.statement.block.Statement();
   size_t n = 0;
   while (n < statement.size() && IsLabelNameChar(statement[n])) ++n;
-  if (n == 0 || n == statement.size() || statement[n] != ':') return std::nullopt;
+  if (n == 0 || n == statement.size() || statement[n] != ':')
+    return statement::Verdict::kNotClaimed;
   const char after = n + 1 < statement.size() ? statement[n + 1] : '\0';
-  if (after == '=' || after == '[') return std::nullopt;
+  if (after == '=' || after == '[') return statement::Verdict::kNotClaimed;
   // Segment prefixes and redirections are never labels: library mode skips
   // their steps but must not record "ES" or "CONST" as a label.
-  if (IsPrefixWord(statement.substr(0, n))) return std::nullopt;
+  if (IsPrefixWord(statement.substr(0, n))) return statement::Verdict::kNotClaimed;
 
   std::array<char, kLineCapacity> rewritten;
   CopyText(statement.substr(0, n + 1), rewritten.data(), rewritten.size());
@@ -141,7 +144,7 @@ std::optional<size_t> DefineStatementLabel(Session& s) {
                          control::CurrentPackage(s));
   }
   if (!LibraryDropsCode(s)) s.emitter.EmitLine(QualifyDefinedName(s, name) + ':');
-  return rest;
+  return {statement::Verdict::kRestContinues, rest};
 }
 
 statement::StepResult OpenWith(Session& s) {

@@ -20,17 +20,17 @@ namespace qndx::translate {
 // label is defined. Gives the offset of the rest of the statement, which
 // continues; nothing for other statements, of which the malformed
 // definitions "@" digit and "@" letter digit are reported.
-std::optional<size_t> DefineLocalLabel(Session& s);
+statement::StepResult DefineLocalLabel(Session& s);
 
 // "CS:" to "SS:" at the start, not followed by "=" or "[": the prefix byte
 // is written as a data line. Gives the offset of the rest.
 inline constexpr std::string_view kSegmentPrefixStarts = "CS:|DS:|ES:|FS:|GS:|SS:";
-std::optional<size_t> WriteSegmentPrefix(Session& s);
+statement::StepResult WriteSegmentPrefix(Session& s);
 
 // A name followed by ":" (not ":=" or ":[") at the start: an ordinary
 // label, or with "::" a procedure that opens a scope, or with ":." a
 // procedure without scope. Gives the offset of the rest.
-std::optional<size_t> DefineStatementLabel(Session& s);
+statement::StepResult DefineStatementLabel(Session& s);
 
 // "WITH " name, "WITH " name [DO] statements, "WITH " name "//": kEndsLine
 // when the scope was opened (and, with a statement, closed again), kGoOn

@@ -9,16 +9,24 @@
 namespace qndx::translate {
 namespace {
 
+// The offset of the rest of the line that a definition leaves, or nothing
+// when the statement is not one.
+std::optional<size_t> Rest(statement::StepResult r) {
+  if (!r.claimed()) return std::nullopt;
+  EXPECT_EQ(r.verdict, statement::Verdict::kRestContinues);
+  return r.rest;
+}
+
 using testing::Harness;
 using testing::Lines;
 
 TEST(LocalLabels, DefinitionsShareTheCountersOfTheReferences) {
   Harness h;
-  EXPECT_EQ(DefineLocalLabel(h.Statement("@: Nop").s), 2u);
+  EXPECT_EQ(Rest(DefineLocalLabel(h.Statement("@: Nop").s)), 2u);
   // A reference written before the definitions names the first of them.
-  EXPECT_EQ(DefineLocalLabel(h.Statement("@:").s), 2u);
-  EXPECT_EQ(DefineLocalLabel(h.Statement("@a:").s), 3u);
-  EXPECT_EQ(DefineLocalLabel(h.Statement("@A: Inc AX").s), 3u);
+  EXPECT_EQ(Rest(DefineLocalLabel(h.Statement("@:").s)), 2u);
+  EXPECT_EQ(Rest(DefineLocalLabel(h.Statement("@a:").s)), 3u);
+  EXPECT_EQ(Rest(DefineLocalLabel(h.Statement("@A: Inc AX").s)), 3u);
   EXPECT_EQ(h.Output(), Lines({"QXC_LOC_1:", "QXC_LOC_2:", "QXC_LOCA1:", "QXC_LOCA2:"}));
   EXPECT_EQ(control::RewriteOperandCopy(h.s, "@"), "QXC_LOC_2");
   EXPECT_EQ(control::RewriteOperandCopy(h.s, "@-1"), "QXC_LOC_1");
@@ -29,7 +37,7 @@ TEST(LocalLabels, DefinitionsShareTheCountersOfTheReferences) {
 TEST(LocalLabels, BaseNameComesFromTheOptions) {
   Harness h;
   h.s.options.base_name = "PKG";
-  EXPECT_EQ(DefineLocalLabel(h.Statement("@z:").s), 3u);
+  EXPECT_EQ(Rest(DefineLocalLabel(h.Statement("@z:").s)), 3u);
   EXPECT_EQ(h.Output(), Lines({"PKG_LOCZ1:"}));
 }
 
@@ -44,7 +52,7 @@ TEST(LocalLabels, MalformedDefinitionsAreReportedAndGoOn) {
   };
   for (const auto& c : cases) {
     Harness h;
-    EXPECT_FALSE(DefineLocalLabel(h.Statement(c.statement).s)) << c.statement;
+    EXPECT_FALSE(Rest(DefineLocalLabel(h.Statement(c.statement).s))) << c.statement;
     EXPECT_EQ(h.errors(), c.errors) << c.statement;
     EXPECT_EQ(h.warnings(), c.warnings) << c.statement;
     EXPECT_EQ(h.Output(), "") << c.statement;
@@ -61,21 +69,21 @@ TEST(SegmentPrefixLines, WriteThePrefixByte) {
   };
   for (const auto& c : cases) {
     Harness h;
-    EXPECT_EQ(WriteSegmentPrefix(h.Statement(c.statement).s), 3u) << c.statement;
+    EXPECT_EQ(Rest(WriteSegmentPrefix(h.Statement(c.statement).s)), 3u) << c.statement;
     EXPECT_EQ(h.Output(), Lines({c.line})) << c.statement;
   }
   for (std::string_view statement : {"ES:[DI]", "DS:=5", "XS: Nop", "DX: Nop", "ES", "E:"}) {
     Harness h;
-    EXPECT_FALSE(WriteSegmentPrefix(h.Statement(statement).s)) << statement;
+    EXPECT_FALSE(Rest(WriteSegmentPrefix(h.Statement(statement).s))) << statement;
     EXPECT_EQ(h.Output(), "") << statement;
   }
 }
 
 TEST(LabelDefinitions, OrdinaryLabels) {
   Harness h;
-  EXPECT_EQ(DefineStatementLabel(h.Statement("Lbl: Mov AX,1").s), 4u);
+  EXPECT_EQ(Rest(DefineStatementLabel(h.Statement("Lbl: Mov AX,1").s)), 4u);
   EXPECT_EQ(h.LabelType("LBL"), labels::kTypeCodeLabel);
-  EXPECT_EQ(DefineStatementLabel(h.Statement("QXC_IF3:").s), 8u);
+  EXPECT_EQ(Rest(DefineStatementLabel(h.Statement("QXC_IF3:").s)), 8u);
   EXPECT_EQ(h.LabelType("QXC_IF3"), 0u);
   EXPECT_EQ(h.Output(), Lines({"Lbl:", "QXC_IF3:"}));
 }
@@ -85,20 +93,20 @@ TEST(LabelDefinitions, NotDefinitions) {
        {"Lbl:=5", "Tab:[BX]", "Mov AX,BX", ":x", "Lbl", "Lbl :", "a.b:", "ES: Nop", "Const: X DW 1",
         "TEXT: 'a'", "VAR: X DB 1"}) {
     Harness h;
-    EXPECT_FALSE(DefineStatementLabel(h.Statement(statement).s)) << statement;
+    EXPECT_FALSE(Rest(DefineStatementLabel(h.Statement(statement).s))) << statement;
     EXPECT_EQ(h.Output(), "") << statement;
   }
 }
 
 TEST(LabelDefinitions, ProcedureLabels) {
   Harness h;
-  EXPECT_EQ(DefineStatementLabel(h.Statement("Draw:: Mov AX,1").s), 6u);
+  EXPECT_EQ(Rest(DefineStatementLabel(h.Statement("Draw:: Mov AX,1").s)), 6u);
   EXPECT_EQ(h.LabelType("DRAW"), labels::kTypeProcDefined);
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Draw_");
   // "^" is the scope prefix.
-  EXPECT_EQ(DefineStatementLabel(h.Statement("^Loop: Dec CX").s), 6u);
+  EXPECT_EQ(Rest(DefineStatementLabel(h.Statement("^Loop: Dec CX").s)), 6u);
   EXPECT_EQ(h.LabelType("DRAW_LOOP"), labels::kTypeCodeLabel);
-  EXPECT_EQ(DefineStatementLabel(h.Statement("Fast:. Ret").s), 6u);
+  EXPECT_EQ(Rest(DefineStatementLabel(h.Statement("Fast:. Ret").s)), 6u);
   EXPECT_EQ(h.LabelType("FAST"), labels::kTypeProcDefined);
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Draw_");
   EXPECT_EQ(h.Output(), Lines({"Draw:", "Draw_Loop:", "Fast:"}));
@@ -107,7 +115,7 @@ TEST(LabelDefinitions, ProcedureLabels) {
 TEST(LabelDefinitions, CalledProcedureBecomesDefined) {
   Harness h;
   h.s.labels.DefineLabel("PLOT", labels::kTypeProcUsed, labels::kNoOffset, 0);
-  EXPECT_TRUE(DefineStatementLabel(h.Statement("Plot::").s));
+  EXPECT_TRUE(Rest(DefineStatementLabel(h.Statement("Plot::").s)));
   EXPECT_EQ(h.LabelType("PLOT"), labels::kTypeProcDefined);
   EXPECT_EQ(h.warnings(), 0u);
 }
@@ -115,7 +123,7 @@ TEST(LabelDefinitions, CalledProcedureBecomesDefined) {
 TEST(LabelDefinitions, TildeTextInTheName) {
   Harness h;
   CopyText("Pre", h.s.operands.pass.tilde_text.data(), h.s.operands.pass.tilde_text.size());
-  EXPECT_TRUE(DefineStatementLabel(h.Statement("~X:").s));
+  EXPECT_TRUE(Rest(DefineStatementLabel(h.Statement("~X:").s)));
   EXPECT_EQ(h.Output(), Lines({"PreX:"}));
   EXPECT_EQ(h.LabelType("PREX"), labels::kTypeCodeLabel);
 }
@@ -124,15 +132,15 @@ TEST(LabelDefinitions, LibraryModeRecordsWithoutWriting) {
   Harness h;
   h.s.file.name.library_mode = true;
   h.s.procedures.emit_enabled = false;
-  EXPECT_TRUE(DefineStatementLabel(h.Statement("Skipped: Nop").s));
+  EXPECT_TRUE(Rest(DefineStatementLabel(h.Statement("Skipped: Nop").s)));
   EXPECT_EQ(h.LabelType("SKIPPED"), labels::kTypeCodeLabel);
   // An unused procedure stays dropped and unrecorded; its scope opens.
-  EXPECT_TRUE(DefineStatementLabel(h.Statement("Unused::").s));
+  EXPECT_TRUE(Rest(DefineStatementLabel(h.Statement("Unused::").s)));
   EXPECT_EQ(h.LabelType("UNUSED"), 0u);
   EXPECT_EQ(h.s.operands.pass.scopes.Prefix(), "Unused_");
   // A used one switches emission on and is written.
   h.s.labels.DefineLabel("USED", labels::kTypeProcUsed, labels::kNoOffset, 0);
-  EXPECT_TRUE(DefineStatementLabel(h.Statement("Used::").s));
+  EXPECT_TRUE(Rest(DefineStatementLabel(h.Statement("Used::").s)));
   EXPECT_TRUE(h.s.procedures.emit_enabled);
   EXPECT_EQ(h.LabelType("USED"), labels::kTypeProcDefined);
   EXPECT_EQ(h.Output(), Lines({"Used:"}));
