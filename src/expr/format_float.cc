@@ -1,6 +1,7 @@
 #include "expr/format_float.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qndx::expr {
@@ -48,27 +49,14 @@ class BigInt {
     if (carry != 0) limbs_.push_back(carry);
   }
 
-  // this * m for a 64-bit m.
-  BigInt Times(uint64_t m) const {
-    BigInt low = *this;
-    low.MultiplySmall(static_cast<uint32_t>(m));
-    BigInt high = *this;
-    high.MultiplySmall(static_cast<uint32_t>(m >> 32));
-    high.ShiftLeft(32);
-    low.Add(high);
-    return low;
-  }
-
-  void Add(const BigInt& other) {
-    if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
-    uint64_t carry = 0;
-    for (size_t i = 0; i < limbs_.size(); ++i) {
-      const uint64_t t = static_cast<uint64_t>(limbs_[i]) +
-                         (i < other.limbs_.size() ? other.limbs_[i] : 0) + carry;
-      limbs_[i] = static_cast<uint32_t>(t);
-      carry = t >> 32;
+  void ShiftRightOne() {
+    uint32_t carry = 0;
+    for (size_t i = limbs_.size(); i-- > 0;) {
+      const uint32_t next = limbs_[i] << 31;
+      limbs_[i] = (limbs_[i] >> 1) | carry;
+      carry = next;
     }
-    if (carry != 0) limbs_.push_back(static_cast<uint32_t>(carry));
+    Trim();
   }
 
   // Requires this >= other.
@@ -99,17 +87,21 @@ class BigInt {
   std::vector<uint32_t> limbs_;
 };
 
-// round(numerator / denominator), halves to even, for a quotient below 2^60.
-uint64_t RoundedQuotient(const BigInt& numerator, const BigInt& denominator) {
+// round(numerator / denominator), halves to even, for a quotient below 2^60:
+// restoring division, one quotient bit a step, in place.
+uint64_t RoundedQuotient(BigInt rest, const BigInt& denominator) {
+  BigInt shifted = denominator;
+  shifted.ShiftLeft(59);
   uint64_t q = 0;
   for (int bit = 59; bit >= 0; --bit) {
-    const uint64_t t = q | (uint64_t{1} << bit);
-    if (Compare(denominator.Times(t), numerator) <= 0) q = t;
+    if (Compare(shifted, rest) <= 0) {
+      rest.Subtract(shifted);
+      q |= uint64_t{1} << bit;
+    }
+    shifted.ShiftRightOne();
   }
-  BigInt twice_rest = numerator;
-  twice_rest.Subtract(denominator.Times(q));
-  twice_rest.MultiplySmall(2);
-  const int c = Compare(twice_rest, denominator);
+  rest.MultiplySmall(2);
+  const int c = Compare(rest, denominator);
   if (c > 0 || (c == 0 && (q & 1) != 0)) ++q;
   return q;
 }
@@ -137,7 +129,7 @@ std::string FormatFloat(Extended x) {
   } else {
     denominator.MultiplyByPowerOfTen(-ten);
   }
-  uint64_t digits = RoundedQuotient(numerator, denominator);
+  uint64_t digits = RoundedQuotient(std::move(numerator), denominator);
 
   char text[kFloatTextMax + 1];
   size_t n = 0;
