@@ -1,12 +1,15 @@
 #include "expr/format_float.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace qndx::expr {
 
 namespace {
+
+__extension__ typedef unsigned __int128 Unsigned128;
 
 // Unsigned integers of any size, as 32-bit limbs from the least significant.
 class BigInt {
@@ -72,6 +75,14 @@ class BigInt {
     Trim();
   }
 
+  // The value when it fits 128 bits.
+  std::optional<Unsigned128> Small() const {
+    if (limbs_.size() > 4) return std::nullopt;
+    Unsigned128 v = 0;
+    for (size_t i = limbs_.size(); i-- > 0;) v = (v << 32) | limbs_[i];
+    return v;
+  }
+
   friend int Compare(const BigInt& a, const BigInt& b) {
     if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
     for (size_t i = a.limbs_.size(); i-- > 0;) {
@@ -90,6 +101,15 @@ class BigInt {
 // round(numerator / denominator), halves to even, for a quotient below 2^60:
 // restoring division, one quotient bit a step, in place.
 uint64_t RoundedQuotient(BigInt rest, const BigInt& denominator) {
+  // Most values: both fit 128 bits and the hardware divides.
+  const std::optional<Unsigned128> n = rest.Small(), d = denominator.Small();
+  if (n && d && *n / *d < (Unsigned128{1} << 60)) {
+    uint64_t q = static_cast<uint64_t>(*n / *d);
+    const Unsigned128 r = *n % *d;
+    // 2r against d without overflow.
+    if (r > *d - r || (r == *d - r && (q & 1) != 0)) ++q;
+    return q;
+  }
   BigInt shifted = denominator;
   shifted.ShiftLeft(59);
   uint64_t q = 0;
