@@ -546,15 +546,15 @@ statement::StepResult TranslateUntil(Session& s) {
   return {statement::Verdict::kDone};
 }
 
-statement::StepResult TranslateLoopEnd(Session& s) {
-  const std::string_view upper = s.statement.block.Upper();
-  if (upper == "NEXT") {
-    Next(s);
-  } else if (upper == "ENDWHILE") {
-    EndWhile(s);
-  } else {
-    return {};
-  }
+statement::StepResult TranslateNext(Session& s) {
+  if (s.statement.block.Upper() != "NEXT") return {};
+  Next(s);
+  return {statement::Verdict::kDone};
+}
+
+statement::StepResult TranslateEndWhile(Session& s) {
+  if (s.statement.block.Upper() != "ENDWHILE") return {};
+  EndWhile(s);
   return {statement::Verdict::kDone};
 }
 

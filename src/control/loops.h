@@ -27,8 +27,10 @@ statement::StepResult TranslateFor(Session& s);
 statement::StepResult TranslateWhile(Session& s);
 // UNTIL with up to two letters S or N.
 statement::StepResult TranslateUntil(Session& s);
-// NEXT alone, ENDWHILE alone.
-statement::StepResult TranslateLoopEnd(Session& s);
+// NEXT alone.
+statement::StepResult TranslateNext(Session& s);
+// ENDWHILE alone.
+statement::StepResult TranslateEndWhile(Session& s);
 
 // The operations, with the statement text after the keyword.
 void BeginWhile(Session& s, std::string_view condition_text);

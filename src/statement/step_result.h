@@ -17,7 +17,7 @@ enum class Verdict : uint8_t {
                    // rest of the line
   kRestart,        // the line copy was changed: the statement starts again
   kRewritten,      // the statement was rewritten: it is translated again from
-                   // the first rewrite passes on
+                   // the name mark rewrites on
   kOperand,        // the statement is now an operand (renormalised): it goes
                    // on at the prefix operators
   kSkipToSplit,    // library mode drops the code: the line is split at once

@@ -55,8 +55,8 @@ enum class Needs : uint8_t {
   kEquals,        // "="
   kProcWord,      // the letters of PROC
   kEndpWord,      // the letters of ENDP
-  kRewritesB,     // what the first rewrite passes rewrite
-  kRewritesC,     // what the second rewrite passes rewrite
+  kNameMarks,     // what the name mark rewrites rewrite
+  kOperandForms,  // what the operand form rewrites rewrite
   kOperator,      // "=", "<" or ">": every infix operator holds one
   kEquForm,       // "=" or the letters of EQU
   kLibraryDrops,  // not the statement: library mode drops the code
@@ -113,9 +113,11 @@ StepResult FromRewrite(RewriteResult result) {
   return result == RewriteResult::kContinue ? Verdict::kGoOn : Verdict::kDone;
 }
 
-StepResult FirstRewrites(Session& s) { return FromRewrite(RewritePassesB(s, s.statement.block)); }
+StepResult NameMarks(Session& s) { return FromRewrite(RewriteNameMarks(s, s.statement.block)); }
 
-StepResult SecondRewrites(Session& s) { return FromRewrite(RewritePassesC(s, s.statement.block)); }
+StepResult OperandForms(Session& s) {
+  return FromRewrite(RewriteOperandForms(s, s.statement.block));
+}
 
 // Library mode writes nothing for a dropped procedure; its ENDP still closes
 // the procedure's scope.
@@ -204,7 +206,7 @@ constexpr Step kSteps[] = {
     {"FOR", control::TranslateFor, "FOR"},  // ends the line or goes on
     // Without a mark the statement is the line's last, as loading left it.
     {"split", SplitOff, {}, Needs::kSplitMark},
-    {"first rewrites", FirstRewrites, {}, Needs::kRewritesB},
+    {"name marks", NameMarks, {}, Needs::kNameMarks},
     {"split WITH", When<IsWithStatement, Verdict::kDone>, "WITH "},
     {"PROC", TranslateProc, {}, Needs::kProcWord},  // passed through
     {"library drop", DropInLibrary, {}, Needs::kLibraryDrops},
@@ -214,7 +216,7 @@ constexpr Step kSteps[] = {
     {"USES", When<TranslateUses, Verdict::kDone>, "USES "},
     {"ENDP", Endp, {}, Needs::kEndpWord},  // passed through
     {"return label", When<WriteReturnLabel, Verdict::kPassThrough>, "RET"},
-    {"second rewrites", SecondRewrites, {}, Needs::kRewritesC},
+    {"operand forms", OperandForms, {}, Needs::kOperandForms},
     {"CASE", control::TranslateCase, "CASE "},
     {"segment assignment", When<TranslateSegmentAssignment, Verdict::kDone>, "CS|DS|ES|FS|GS|SS", Needs::kEquals},
     {"SETOUT", When<TranslateSetout, Verdict::kDone>, "SETOUT "},
@@ -228,10 +230,11 @@ constexpr Step kSteps[] = {
     {"macro call", When<control::TranslateMacroCall, Verdict::kDone>},
     {"double move", When<TranslateDoubleMove, Verdict::kDone>, kDoubleMoveStarts},
     {"keyword", Keywords},  // measures the first word
-    {"counted REP", TranslateCountedRep, "REP"},  // rewritten: back to the first rewrites
+    {"counted REP", TranslateCountedRep, "REP"},  // rewritten: back to the name marks
     {"string list", TranslateStringList, kStringListStarts},
     {"ENDIF", control::TranslateEndIf, "ENDIF"},
-    {"loop end", control::TranslateLoopEnd, "NEXT|ENDWHILE"},
+    {"NEXT", control::TranslateNext, "NEXT"},
+    {"ENDWHILE", control::TranslateEndWhile, "ENDWHILE"},
     {"ENDWITH", When<CloseWith, Verdict::kDone>, "ENDWITH"},
     {"built-in", TranslateBuiltin, kBuiltinStarts},  // INT 3 goes on, INTCALL is an operand
     {"declaration", When<TranslateDeclaration, Verdict::kDone>, kDeclarationStarts},
@@ -265,9 +268,9 @@ static_assert(NamesUnique(), "each step needs a name of its own");
 constexpr size_t kFirstStep = 0;
 constexpr size_t kLabelStep = StepIndex("label");
 constexpr size_t kSplitStep = StepIndex("split");
-constexpr size_t kFirstRewritesStep = StepIndex("first rewrites");
+constexpr size_t kNameMarksStep = StepIndex("name marks");
 constexpr size_t kPrefixOperatorsStep = StepIndex("prefix operator");
-static_assert(std::max({kLabelStep, kSplitStep, kFirstRewritesStep, kPrefixOperatorsStep}) <
+static_assert(std::max({kLabelStep, kSplitStep, kNameMarksStep, kPrefixOperatorsStep}) <
                   std::size(kSteps),
               "a step that statements start at or jump to is missing");
 
@@ -324,7 +327,7 @@ constexpr uint64_t kEquLetters = TextSummary::MaskOf("EQU");
 
 // The active steps whose needs a statement with this summary meets; long:
 // it reaches the checkpoint length; drops: library mode drops the code;
-// package: a package is current, whose names the first rewrites qualify.
+// package: a package is current, whose names the name mark rewrites qualify.
 uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool drops,
                            bool package) {
   const auto with = [&](Needs needs, bool met) {
@@ -334,10 +337,10 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
          with(Needs::kColon, summary.Has(':')) | with(Needs::kEquals, summary.Has('=')) |
          with(Needs::kProcWord, summary.HasAllOf(kProcLetters)) |
          with(Needs::kEndpWord, summary.HasAllOf(kEndpLetters)) |
-         with(Needs::kRewritesB,
+         with(Needs::kNameMarks,
               package ||
-                  PassesBMayRewrite(summary, long_statement ? statement::kCheckpointLength : 0)) |
-         with(Needs::kRewritesC, PassesCMayRewrite(summary)) |
+                  NameMarksMayChange(summary, long_statement ? statement::kCheckpointLength : 0)) |
+         with(Needs::kOperandForms, OperandFormsMayChange(summary)) |
          with(Needs::kOperator, summary.Has('=') || summary.Has('<') || summary.Has('>')) |
          with(Needs::kEquForm, summary.Has('=') || summary.HasAllOf(kEquLetters)) |
          // Library mode changes only in steps that end the statement.
@@ -383,7 +386,7 @@ StepResult RunSteps(Session& s, size_t from) {
       case Verdict::kGoOn:
         continue;
       case Verdict::kRewritten:
-        index = kActive.first_from[kFirstRewritesStep];
+        index = kActive.first_from[kNameMarksStep];
         continue;
       case Verdict::kOperand:
         index = kActive.first_from[kPrefixOperatorsStep];

@@ -171,7 +171,7 @@ TEST(TranslateLine, EachStatementIsSplitOffBeforeItsConstantIsEntered) {
 }
 
 // Names of the current package are qualified whether or not the steps are
-// screened (a statement with no other rewrite mark reaches passes B).
+// screened (a statement with no other rewrite mark reaches the name mark rewrites).
 TEST(TranslateLine, PackageNamesAreQualifiedWithScreening) {
   for (bool screen : {true, false}) {
     Harness h;
@@ -254,7 +254,7 @@ TEST(TranslateLine, EachRecogniserTranslatesTheSameWithAndWithoutScreening) {
       {"LOOP", {{"LOOP CX Nop"}, {"LOOP"}}},
       {"FOR", {{"FOR CX=1 TO 5", "Nop", "NEXT"}, {"FOR SI=0 TO 3 DO Inc AX"}}},
       {"split", {{"Mov AX,1 // Inc AX // Dec BX"}, {"->VAR x"}}},
-      {"first rewrites", {{"Mov AX,[BX+2]"}, {"Mov AX,~"}, {"Mov AX,\"ab\""}}},
+      {"name marks", {{"Mov AX,[BX+2]"}, {"Mov AX,~"}, {"Mov AX,\"ab\""}}},
       {"split WITH", {{"WITH Obj // Mov AX,.Field", "ENDWITH"}}},
       {"PROC", {{"Foo PROC", "Foo ENDP"}, {"Bar PROC FAR", "ENDP"}}},
       {"library drop", {{"Mov AX,1"}}},
@@ -264,7 +264,7 @@ TEST(TranslateLine, EachRecogniserTranslatesTheSameWithAndWithoutScreening) {
       {"USES", {{"USES X.QX3"}}},
       {"ENDP", {{"Foo PROC", "ENDP"}, {"ENDP"}}},
       {"return label", {{"RET"}, {"RETC"}, {"RETS"}}},
-      {"second rewrites", {{"Mov AX,Offset X"}, {"Mov AX,[X+1]"}}},
+      {"operand forms", {{"Mov AX,Offset X"}, {"Mov AX,[X+1]"}}},
       {"CASE", {{"CASE AX", "ENDCASE"}}},
       {"segment assignment", {{"DS=AX"}, {"ES=CS"}, {"SS=5"}}},
       {"SETOUT", {{"SETOUT X"}}},
@@ -282,7 +282,8 @@ TEST(TranslateLine, EachRecogniserTranslatesTheSameWithAndWithoutScreening) {
       {"counted REP", {{"REP*5 MOVSB"}, {"REP32*2 STOSD"}, {"REP"}}},
       {"string list", {{"REP STOSB 5"}, {"STOS 1,2"}, {"OUTB 1,2"}, {"OUTW 3"}}},
       {"ENDIF", {{"IF AX=1", "ENDIF"}, {"ENDIF"}}},
-      {"loop end", {{"WHILE AX<5", "ENDWHILE"}, {"FOR CX=1 TO 2", "NEXT"}, {"NEXT"}}},
+      {"NEXT", {{"FOR CX=1 TO 2", "NEXT"}, {"NEXT"}}},
+      {"ENDWHILE", {{"WHILE AX<5", "ENDWHILE"}, {"ENDWHILE"}}},
       {"ENDWITH", {{"WITH Obj", "ENDWITH"}, {"ENDWITH"}}},
       {"built-in",
        {{"WRITECHR 'a'"},

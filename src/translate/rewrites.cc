@@ -58,7 +58,7 @@ bool Fits(const RewriteBuffer& b, size_t kept, std::string_view added) {
   return kept + added.size() <= b.limit();
 }
 
-// C1: OFSSTR text / STROFS text.
+// OFSSTR text / STROFS text.
 bool TextOperand(Session& s, RewriteBuffer& b) {
   if (!b.summary().HasAll("OFSTR")) return false;
   const std::string_view t = b.text();
@@ -74,7 +74,7 @@ bool TextOperand(Session& s, RewriteBuffer& b) {
   return b.Replace(pos, t.size() - pos, {replacement, n});
 }
 
-// C2: "->" followed by a quoted text, or ending the statement.
+// "->" followed by a quoted text, or ending the statement.
 bool ArrowOperand(Session& s, RewriteBuffer& b) {
   if (!b.summary().HasAll("->")) return false;
   const std::string_view t = b.text();
@@ -101,7 +101,7 @@ bool ArrowOperand(Session& s, RewriteBuffer& b) {
   return b.Replace(t.size(), 0, {reference, n});
 }
 
-// C5: a statement ending in OFFSET refers to the pending forward label.
+// A statement ending in OFFSET refers to the pending forward label.
 bool TrailingOffset(Session& s, RewriteBuffer& b) {
   const std::string_view t = b.text();
   if (t.size() <= 6 || !EqualsIgnoreCase(t.substr(t.size() - 6), "OFFSET")) return false;
@@ -121,7 +121,7 @@ bool TrailingOffset(Session& s, RewriteBuffer& b) {
   return b.Replace(t.size(), 0, {reference, n});
 }
 
-// B2: a source line that begins with "~=" defines the tilde text.
+// A source line that begins with "~=" defines the tilde text.
 bool DefinesTildeText(const Session& s, std::string_view statement) {
   const char* line = s.statement.source.text();
   return line[0] == '~' && line[1] == '=' && statement.starts_with("~=");
@@ -153,7 +153,7 @@ RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t) {
   return RewriteResult::kContinue;
 }
 
-RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
+RewriteResult RewriteNameMarks(Session& s, RewriteTarget t) {
   RewriteBuffer b = BufferOf(s, t);
   const auto after = [&](bool changed) {
     if (changed) Renormalise(t, b);
@@ -172,7 +172,7 @@ RewriteResult RewritePassesB(Session& s, RewriteTarget t) {
   return RewriteResult::kContinue;
 }
 
-RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
+RewriteResult RewriteOperandForms(Session& s, RewriteTarget t) {
   RewriteBuffer b = BufferOf(s, t);
   const auto after = [&](bool changed) {
     if (changed) Renormalise(t, b);
@@ -184,10 +184,10 @@ RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
     const control::SizePrefix size = control::ReplaceSizePrefix(b);
     if (b.refused()) return RewriteResult::kDropped;
     if (size != control::SizePrefix::kReplaced) break;
-    // After a size prefix the whole sequence starts again with passes B,
-    // which rewrite the buffer with a bound of their own.
+    // After a size prefix the whole sequence starts again with the name mark
+    // rewrites, which rewrite the buffer with a bound of their own.
     Renormalise(t, b);
-    const RewriteResult again = RewritePassesB(s, t);
+    const RewriteResult again = RewriteNameMarks(s, t);
     if (again != RewriteResult::kContinue) return again;
     b.Resync(t.statement_length, t.summary);
   }
@@ -206,7 +206,7 @@ RewriteResult RewritePassesC(Session& s, RewriteTarget t) {
   return RewriteResult::kContinue;
 }
 
-bool PassesBMayRewrite(const TextSummary& summary, size_t length) {
+bool NameMarksMayChange(const TextSummary& summary, size_t length) {
   // "^", "~" (also "~="), "«", and the checkpoint, which looks at statements
   // longer than a line. Package names are qualified only while a
   // package is current, which the caller knows.
@@ -214,7 +214,7 @@ bool PassesBMayRewrite(const TextSummary& summary, size_t length) {
          length >= statement::kCheckpointLength;
 }
 
-bool PassesCMayRewrite(const TextSummary& summary) {
+bool OperandFormsMayChange(const TextSummary& summary) {
   // OFSSTR/STROFS, "->", size prefixes, OFS, OFFSET, RET, SH, "@", ENDIF.
   static constexpr std::string_view kWords[] = {"OFSTR", "->", "PT", "OFS",  "OFFSET",
                                                 "RET",   "SH", "@",  "ENDIF"};

@@ -33,16 +33,16 @@ RewriteResult RewriteSegmentOverrides(Session& s, RewriteTarget t);
 
 // "^", a "~=" definition line (kFinished), "~", package names, the
 // checkpoint, "«".
-RewriteResult RewritePassesB(Session& s, RewriteTarget t);
+RewriteResult RewriteNameMarks(Session& s, RewriteTarget t);
 
 // OFSSTR/STROFS text operands, "->", size prefixes (after each one the
-// sequence starts again with passes B), OFS, trailing OFFSET, RET/RETC/RETS
+// sequence starts again with the name mark rewrites), OFS, trailing OFFSET, RET/RETC/RETS
 // references, SH, "@" references, ENDIF references.
-RewriteResult RewritePassesC(Session& s, RewriteTarget t);
+RewriteResult RewriteOperandForms(Session& s, RewriteTarget t);
 
-// Whether passes B or C could change a statement with this summary and
-// length; false means the pass leaves it as it is.
-bool PassesBMayRewrite(const TextSummary& summary, size_t length);
-bool PassesCMayRewrite(const TextSummary& summary);
+// Whether the name mark or operand form rewrites could change a statement with this summary and
+// length; false means they leave it as it is.
+bool NameMarksMayChange(const TextSummary& summary, size_t length);
+bool OperandFormsMayChange(const TextSummary& summary);
 
 }  // namespace qndx::translate

@@ -22,12 +22,12 @@ class RewritesTest : public ::testing::Test, public control::TestSession {
   }
   std::string Text() const { return std::string(block_.Statement()); }
 
-  // Passes B and C as the dispatcher runs them; "<finished>" or "<dropped>"
-  // when the statement ends there.
+  // The name mark and operand form rewrites as the dispatcher runs them; "<finished>" or
+  // "<dropped>" when the statement ends there.
   std::string Rewrite(std::string_view statement) {
     RewriteTarget t = Load(statement);
-    RewriteResult r = RewritePassesB(s, t);
-    if (r == RewriteResult::kContinue) r = RewritePassesC(s, t);
+    RewriteResult r = RewriteNameMarks(s, t);
+    if (r == RewriteResult::kContinue) r = RewriteOperandForms(s, t);
     if (r == RewriteResult::kFinished) return "<finished>";
     if (r == RewriteResult::kDropped) return "<dropped>";
     EXPECT_EQ(std::string(block_.Upper()), UpperOf(Text()));
@@ -42,7 +42,7 @@ class RewritesTest : public ::testing::Test, public control::TestSession {
   statement::StatementBlock block_{};
 };
 
-TEST_F(RewritesTest, PassesBAndC) {
+TEST_F(RewritesTest, NameMarksAndOperandForms) {
   s.operands.pass.return_counters = {3, 0, 0};
   s.operands.pass.anonymous_locals = 2;
   s.operands.pass.lettered_locals[0] = 7;
