@@ -418,16 +418,18 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view list, char sep
   return items;
 }
 
+std::string_view NextListName(std::string_view list, size_t& pos) {
+  while (pos < list.size() && (list[pos] == ' ' || list[pos] == ',')) ++pos;
+  if (pos >= list.size()) return {};
+  const size_t start = pos;
+  while (pos < list.size() && list[pos] != ' ' && list[pos] != ',') ++pos;
+  return list.substr(start, pos - start);
+}
+
 std::vector<std::string> SplitNameList(std::string_view list) {
   std::vector<std::string> items;
-  size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && (list[i] == ' ' || list[i] == ',')) ++i;
-    size_t end = i;
-    while (end < list.size() && list[end] != ' ' && list[end] != ',') ++end;
-    if (end > i) items.emplace_back(list.substr(i, end - i));
-    i = end;
-  }
+  size_t pos = 0;
+  for (std::string_view name; !(name = NextListName(list, pos)).empty();) items.emplace_back(name);
   return items;
 }
 

@@ -271,6 +271,11 @@ std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]);
 // change while they are used).
 std::vector<std::string> SplitNameList(std::string_view list);
 
+// The name of a list separated by blanks or commas that begins at or after
+// pos, or an empty view when there is none; pos moves behind it. A pos past
+// the end gives none, so a list that shrinks between calls is safe.
+std::string_view NextListName(std::string_view list, size_t& pos);
+
 // The items of a list separated by sep outside single quotes, first to
 // last. n separators give n + 1 items, empty ones included.
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view list, char sep);

@@ -1,8 +1,10 @@
 #include "driver/driver.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/run_stop.h"
@@ -37,17 +39,24 @@ void PassBanner(Session& s, std::string_view name) {
   SayLine(s.host, std::string(27, '*') + " " + std::string(name) + " " + std::string(35, '*'));
 }
 
-// Includes each item of a list separated by blanks and commas.
-void IncludeList(Session& s, std::string_view list, bool library) {
+// Includes each item of a list separated by blanks and commas. The list is
+// read afresh for every item: a file it includes may add names to it (USES),
+// and those are included too. Each name is included once.
+void IncludeList(Session& s, const std::string& list, bool library) {
   const std::string_view extension =
       s.target.target_mode == output::TargetMode::kPmode ? ".PML" : ".LIB";
-  for (const std::string& item : SplitNameList(list)) {
+  std::vector<std::string> included;
+  size_t pos = 0;
+  for (std::string_view next; !(next = NextListName(list, pos)).empty();) {
+    const std::string item(next);  // the include may change the list
     char name[source::kFileNameCapacity];
-    if (FileNameWithDefaultExtension(item, extension, name, sizeof(name))) {
-      source::IncludeFile(s, name, library);
-    } else {
+    if (!FileNameWithDefaultExtension(item, extension, name, sizeof(name))) {
       s.reporter.ReportMessage(diag::msg::kCannotOpenSource, item);
+      continue;
     }
+    if (std::find(included.begin(), included.end(), name) != included.end()) continue;
+    included.emplace_back(name);
+    source::IncludeFile(s, name, library);
   }
 }
 

@@ -107,5 +107,36 @@ TEST_F(PackageRoundTripTest, LibraryEmitsOnlyCalledProcedures) {
   EXPECT_FALSE(Said("Proc not found"));
 }
 
+// Libraries named while the USES list is being included are included too,
+// each once, also when a library names itself or a name comes twice.
+TEST_F(PackageRoundTripTest, UsesListGrowsWhileItIsIncluded) {
+  host.AddFile("DPKG.QXO", ".ASM\r\nPkgLine\r\n.QDX\r\nUSES strx\r\n");
+  host.AddFile("STRX.LIB", "StrxLine\r\nUSES strx,dpkg.qxo\r\n");
+  host.AddFile("SELF.LIB", "SelfLine\r\nUSES self self\r\n");
+  host.AddFile("P.QX3", "USES dpkg.qxo\r\nUSES self self\r\n");
+  for (const char* passes : {"/1", "/2"}) {
+    ASSERT_EQ(Run({passes, "p"}), 0) << passes << host.console();
+    const std::string out = File("P.ASM");
+    for (const char* line :
+         {"PkgLine\r\n", "StrxLine;[STRX.LIB#1]\r\n", "SelfLine;[SELF.LIB#1]\r\n"}) {
+      const size_t at = out.find(line);
+      EXPECT_NE(at, std::string::npos) << passes << " " << line << "\n" << out;
+      EXPECT_EQ(out.find(line, at + 1), std::string::npos) << passes << " " << line << "\n" << out;
+    }
+  }
+}
+
+// A source that names itself and a usage mark in its USES line: the list
+// gains a generated name, which cannot be opened, and the run ends.
+TEST_F(PackageRoundTripTest, SourceNamingItselfInUsesEnds) {
+  host.AddFile("T.QX3",
+               "USES T.QX3 \xAE\xFF"
+               "e");
+  EXPECT_EQ(Run({"/1", "T", "OUT.ASM", "ERR.TXT"}), 2);
+  EXPECT_TRUE(Said("Processing \"T.QX3\"\r\n   Processing \"T.QX3\"\r\nCannot open file: "))
+      << host.console();
+  EXPECT_EQ(File("OUT.ASM"), "QXC_SEU1:\r\nQXC_SEU2:\r\n");
+}
+
 }  // namespace
 }  // namespace qndx

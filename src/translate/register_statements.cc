@@ -226,8 +226,9 @@ bool TranslatePushBlock(Session& s) {
     ExpandPushList(s, control::RewriteOperandCopy(s, list));
     RaiseIndent(s, 3);
     const char* line = s.statement.source.text();
-    if (std::memchr(line, kUsageMark, strnlen(line, s.statement.source.text_capacity())) !=
-        nullptr) {
+    const std::string_view source(line, strnlen(line, s.statement.source.text_capacity()));
+    // A mark inside quotes is text.
+    if (FindOutsideQuotes(source, kUsageMark) != std::string_view::npos) {
       std::string label(
           control::MakeName(s, kUsageMarkSuffix, ++s.source.usage_mark_counter).text());
       label += ':';

@@ -99,6 +99,14 @@ TEST(PushBlock, LineLabelMarkDefinesANewLabelInsideTheBlock) {
   EXPECT_EQ(h.s.source.usage_mark_counter, 5u);
 }
 
+TEST(PushBlock, LineLabelMarkInsideQuotesIsText) {
+  Harness h;
+  CopyText("PUSH(AX) Mov AL,'\xAE'", h.s.file.line_text, sizeof(h.s.file.line_text));
+  EXPECT_TRUE(TranslatePushBlock(h.Statement("PUSH(AX) Nop").s));
+  EXPECT_EQ(h.Output(), Lines({"PUSH AX", "Nop", "POP AX"}));
+  EXPECT_EQ(h.s.source.usage_mark_counter, 0u);
+}
+
 TEST(PushBlock, MissingCloseIsAnError) {
   Harness h;
   EXPECT_TRUE(TranslatePushBlock(h.Statement("PUSH(AX Nop").s));
