@@ -179,7 +179,7 @@ R Simple(Session& s, std::string_view text, std::string_view upper, std::string_
 bool IsPlainOperand(const Session& s, std::string_view text) {
   if (!s.statement.screen_steps || text.size() >= kComparedOperandCapacity - 1) return false;
   const TextSummary summary(text);
-  return !OperandRewriteMayApply(summary) && StandsForItself(s, text, summary);
+  return !OperandRewriteMayApply(s, summary) && StandsForItself(s, text, summary);
 }
 
 // One comparison of two operand texts (either empty for the remembered one).

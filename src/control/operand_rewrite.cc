@@ -8,9 +8,11 @@
 
 namespace qndx::control {
 
-bool OperandRewriteMayApply(const TextSummary& summary) {
-  // The kinds' own gates below, in their order (package names are not
-  // qualified yet, and OFFSET holds the letters of OFS).
+bool OperandRewriteMayApply(const Session& s, const TextSummary& summary) {
+  // Any name may be one of the current package's.
+  if (CurrentPackage(s) != 0) return true;
+  // The other kinds' own gates below, in their order (OFFSET holds the
+  // letters of OFS).
   static constexpr uint64_t kMasks[] = {
       TextSummary::MaskOf("^"),   TextSummary::MaskOf("~"),   TextSummary::MaskOf({&kUsageMark, 1}),
       TextSummary::MaskOf("PT"),  TextSummary::MaskOf("OFS"), TextSummary::MaskOf("SH"),

@@ -19,9 +19,10 @@ namespace qndx::control {
 // characters (reported; the text keeps what fitted).
 bool RewriteOperand(Session& s, std::span<char> text);
 
-// Whether RewriteOperand may change a text with this summary: each of its
-// kinds looks for characters the summary records.
-bool OperandRewriteMayApply(const TextSummary& summary);
+// Whether RewriteOperand may change a text with this summary: while a
+// package is current any name may be qualified; each other kind looks for
+// characters the summary records.
+bool OperandRewriteMayApply(const Session& s, const TextSummary& summary);
 
 // Rewrites a copy of text in the session's work buffer and returns it; the
 // copy stays valid until the next call. Text longer than 512 characters is

@@ -182,6 +182,31 @@ TEST(TranslateLine, PackageNamesAreQualifiedWithScreening) {
   }
 }
 
+// The operands of a condition are rewritten, package names included, also
+// when the screening finds nothing else to rewrite in them.
+TEST(TranslateLine, PackageNamesInConditionsAreQualifiedWithScreening) {
+  const struct {
+    std::string_view line;
+    std::string out;
+  } cases[] = {
+      {"S:WHILE S<1 DO N", Lines({"Package1__S:", "QXC_IF0:", "Cmp Package1__S,1", "JAE QXC_IF1",
+                                  "N", "Jmp QXC_IF0", "QXC_IF1:"})},
+      {"IF 2>S THENCMD Nop", Lines({"Cmp Package1__S,2", "JAE QXC_IF0", "Nop", "QXC_IF0:"})},
+      // A name of no package stays as it is.
+      {"WHILE AX=T DO N",
+       Lines({"QXC_IF0:", "Cmp AX,T", "JNE QXC_IF1", "N", "Jmp QXC_IF0", "QXC_IF1:"})},
+  };
+  for (const auto& c : cases) {
+    for (bool screen : {true, false}) {
+      Harness h;
+      h.s.statement.screen_steps = screen;
+      h.s.packages.Select("X");
+      h.s.labels.DefineLabel("S", labels::kTypeCodeLabel, labels::kNoOffset, 1);
+      EXPECT_EQ(h.Translate(c.line), c.out) << c.line << " " << screen;
+    }
+  }
+}
+
 TEST(TranslateLine, LibraryModeDropsUnusedCode) {
   for (bool emit : {false, true}) {
     Harness h;
