@@ -16,6 +16,9 @@ FuncTable::AddResult FuncTable::Add(std::string_view name, std::string_view resu
   if (name.size() > kMaxFunctionNameLength) return AddResult::kNameTooLong;
   // A NUL inside the result would end it early; keep what a reader would see.
   result = result.substr(0, std::min(result.size(), result.find('\0')));
+  // The same record again (every definition is met again in a second pass)
+  // could never be found behind the first, so it takes no room.
+  if (Contains(name, result)) return AddResult::kAdded;
   const size_t length = kHeaderSize + name.size() + result.size() + 1;
   if (length > kFuncTableSize - fill_) return AddResult::kFull;
   uint8_t* record = bytes_.data() + fill_;
@@ -30,6 +33,21 @@ FuncTable::AddResult FuncTable::Add(std::string_view name, std::string_view resu
   record[1] = static_cast<uint8_t>(length >> 8);
   fill_ = static_cast<uint16_t>(fill_ + length);
   return AddResult::kAdded;
+}
+
+bool FuncTable::Contains(std::string_view name, std::string_view result) const {
+  const char* base = reinterpret_cast<const char*>(bytes_.data());
+  for (size_t at = 0; at < fill_;) {
+    const size_t length = bytes_[at] | (static_cast<size_t>(bytes_[at + 1]) << 8);
+    const size_t name_length = bytes_[at + 2];
+    if (std::string_view(base + at + kHeaderSize, name_length) == name &&
+        std::string_view(base + at + kHeaderSize + name_length,
+                         length - kHeaderSize - name_length - 1) == result) {
+      return true;
+    }
+    at += length;
+  }
+  return false;
 }
 
 std::optional<FunctionRecord> FuncTable::FindCall(std::string_view text) const {

@@ -44,6 +44,8 @@ class FuncTable {
   uint16_t fill_level() const { return fill_; }
 
  private:
+  bool Contains(std::string_view name, std::string_view result) const;
+
   std::array<uint8_t, kFuncTableSize> bytes_{};
   uint16_t fill_ = 0;
 };

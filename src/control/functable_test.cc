@@ -62,6 +62,26 @@ TEST(FuncTable, CapacityIsChecked) {
   EXPECT_EQ(t.errors(), 2u);
 }
 
+TEST(FuncTable, SecondPassAddsNoCopies) {
+  TestSession t;
+  const std::string result(100, 'r');
+  size_t added = 0;
+  while (t.s.operands.functable.fill_level() < kFuncTableSize / 2 + 200) {
+    ASSERT_TRUE(AddFunction(t.s, "F" + std::to_string(added++), result));
+  }
+  const uint16_t fill = t.s.operands.functable.fill_level();
+  ResetPass(t.s);
+  for (size_t i = 0; i < added; ++i) {
+    EXPECT_TRUE(AddFunction(t.s, "F" + std::to_string(i), result)) << i;
+  }
+  EXPECT_EQ(t.errors(), 0u);
+  EXPECT_EQ(t.s.operands.functable.fill_level(), fill);
+  // A new result for a known name is still written (and shadowed).
+  EXPECT_TRUE(AddFunction(t.s, "F0", "AX"));
+  EXPECT_GT(t.s.operands.functable.fill_level(), fill);
+  EXPECT_EQ(t.s.operands.functable.FindCall("F0")->result, result);
+}
+
 TEST(FuncTable, SurvivesThePassReset) {
   TestSession t;
   AddFunction(t.s, "F", "AX");
