@@ -58,8 +58,9 @@ Written CompileOnce(const std::string& source, const std::vector<std::string>& o
   qndx::Session s(host);
   s.statement.screen_steps = screen_steps;
   // Macro expansion ends sooner than in a real run, so that inputs whose
-  // macros multiply each other stay well within the time limit.
-  s.macros.budget = {16384, 1u << 20};
+  // macros multiply each other, called on many lines, stay well within the
+  // time limit.
+  s.macros.budget = {1024, 64u << 10};
   std::vector<std::string> args = options;
   args.push_back(two_pass ? "/2" : "/1");
   args.push_back("F");

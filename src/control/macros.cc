@@ -119,6 +119,18 @@ std::string_view FunctionContext(const Session& s) {
   return s.operands.work.function_context.data();
 }
 
+// Counts a call under way for as long as its body expands.
+class ExpansionScope {
+ public:
+  explicit ExpansionScope(uint32_t& depth) : depth_(depth) { ++depth_; }
+  ~ExpansionScope() { --depth_; }
+  ExpansionScope(const ExpansionScope&) = delete;
+  ExpansionScope& operator=(const ExpansionScope&) = delete;
+
+ private:
+  uint32_t& depth_;
+};
+
 }  // namespace
 
 void DefineMacro(Session& s, std::string_view text) {
@@ -261,8 +273,13 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
     control::CompileMove(s, parameter, argument);
   }
 
+  labels::MacroState& m = s.macros;
+  if (m.expansion_depth == 0) {
+    m.expanded_lines = 0;
+    m.expanded_bytes = 0;
+  }
+  const ExpansionScope scope(m.expansion_depth);
   for (const std::string_view line : BodyLines(body->text)) {
-    labels::MacroState& m = s.macros;
     if (++m.expanded_lines > m.budget.lines) {
       s.reporter.ReportMessage(kMacroExpansionLimit);
       return;

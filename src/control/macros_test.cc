@@ -157,12 +157,21 @@ TEST(MacroBounds, ArgumentsBodiesAndWork) {
   }
   SourceHarness work;
   EXPECT_THROW(work.Compile(bomb + "A20"), RunStop);
-  EXPECT_EQ(work.s.macros.expanded_lines, labels::kMaxExpandedLinesPerPass + 1);
+  EXPECT_EQ(work.s.macros.expanded_lines, labels::kMaxExpandedLinesPerCall + 1);
   // So do long lines, by the bytes they expand to.
   SourceHarness bytes;
   bytes.s.macros.budget.bytes = 1000;
   EXPECT_THROW(bytes.Compile("#L=db " + std::string(200, '1') + "\n#M=L//L//L//L//L\nM"), RunStop);
   EXPECT_EQ(bytes.s.macros.expanded_lines, 6u);
+  // The bound is on each outermost call, not on a source's calls together.
+  SourceHarness calls;
+  calls.s.macros.budget.lines = 3;
+  std::string repeated = "#M=nop\n#N=M//M\n";
+  for (int i = 0; i < 10; ++i) repeated += "N\n";
+  std::string nops;
+  for (int i = 0; i < 20; ++i) nops += "nop\n";
+  EXPECT_EQ(calls.Compile(repeated), nops.substr(0, nops.size() - 1));
+  EXPECT_EQ(calls.errors(), 0u);
   // Endless recursion ends at the virtual stack.
   SourceHarness deep;
   EXPECT_THROW(deep.Compile("#R=R %R\nR"), RunStop);

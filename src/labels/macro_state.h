@@ -17,11 +17,11 @@ inline constexpr size_t kMaxArguments = 255;
 // Bytes charged on the virtual stack for a saved argument list: the buffer,
 // the count and the flag.
 inline constexpr size_t kArgumentBlockSize = kArgumentBufferSize + 3;
-// Body lines and bytes of expanded text one pass may translate, nested calls
-// included: a bound on the work of macros that call themselves or each other
-// many times over.
-inline constexpr uint32_t kMaxExpandedLinesPerPass = 262144;
-inline constexpr uint64_t kMaxExpandedBytesPerPass = 16u << 20;
+// Body lines and bytes of expanded text one call may translate, its nested
+// calls included: a bound on the work of macros that call themselves or each
+// other many times over. A source may call macros any number of times.
+inline constexpr uint32_t kMaxExpandedLinesPerCall = 262144;
+inline constexpr uint64_t kMaxExpandedBytesPerCall = 16u << 20;
 // Longest body line after its escapes are replaced.
 inline constexpr size_t kMaxExpandedLineLength = 512;
 
@@ -60,18 +60,20 @@ struct PendingBody {
 };
 
 struct ExpansionBudget {
-  uint32_t lines = kMaxExpandedLinesPerPass;
-  uint64_t bytes = kMaxExpandedBytesPerPass;
+  uint32_t lines = kMaxExpandedLinesPerCall;
+  uint64_t bytes = kMaxExpandedBytesPerCall;
 };
 
 struct MacroState {
   ArgumentList arguments;
   PendingBody pending;
-  // What one pass may expand; kept over passes.
+  // What one outermost call may expand; kept over passes.
   ExpansionBudget budget;
-  // Body lines and bytes of their expanded text in this pass.
+  // Body lines and bytes of their expanded text in the latest outermost
+  // call, and the calls under way.
   uint32_t expanded_lines = 0;
   uint64_t expanded_bytes = 0;
+  uint32_t expansion_depth = 0;
   // Macro records created or updated in the run; none means no statement
   // can be a call.
   uint32_t definitions = 0;
@@ -87,6 +89,7 @@ struct MacroState {
     pending = PendingBody{};
     expanded_lines = 0;
     expanded_bytes = 0;
+    expansion_depth = 0;
     defined_this_pass.clear();
   }
 };
