@@ -426,6 +426,12 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
     // NEXT still closes this loop, so that it cannot close an outer one.
     s.reporter.ReportMessage(diag::msg::kForTooLong);
     closing.clear();
+  } else {
+    // The Pop lines of the closing text are POP statements with a list, each
+    // of which closes an entry of the PUSH list stack: the pushes above take
+    // theirs, so that the lists of enclosing PUSH statements stay paired.
+    const int pops = (m.push_variable && !variable.empty() ? 1 : 0) + (m.push_counter ? 1 : 0);
+    for (int i = 0; i < pops; ++i) s.builtins.push_lists.stack.Reserve();
   }
   fors.Push(std::move(closing), CurrentPlace(s));
 

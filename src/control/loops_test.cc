@@ -40,6 +40,19 @@ TEST(ForLoops, VariableLoops) {
   });
 }
 
+// The Pop lines of FORP and FORLP close entries of their own on the stack of
+// PUSH lists: a bare POP after such loops still pops the list pushed before.
+TEST(ForLoops, SavingLoopsKeepPushListsPaired) {
+  CheckAll({
+      {"PUSH AX\nFORLP(2)\nNEXT\nPOP",
+       "PUSH AX\nMov CX,2\nQXC_IF0:\nPush CX\nPOP CX\nDec CX\nJNZ QXC_IF0\nPOP AX"},
+      {"PUSH SI,DI\nFORPLP(2) I=0\nPUSH BX\nPOP\nNEXT\nFORP J=0 TO 1 DO nop\nPOP",
+       "PUSH SI\nPUSH DI\nMov I,0\nMov CX,2\nQXC_IF0:\nPush I\nPush CX\nPUSH BX\nPOP BX\n"
+       "POP CX\nPOP I\nDec CX\nJNZ QXC_IF0\nMov J,0\nQXC_IF1:\nPush J\nnop\nPOP J\nInc J\n"
+       "Cmp J,1\nJB QXC_IF1\nPOP DI\nPOP SI"},
+  });
+}
+
 TEST(ForLoops, CounterLoops) {
   CheckAll({
       {"FORL(100)\nnop\nNEXT", "Mov CX,100\nQXC_IF0:\nnop\nDec CX\nJNZ QXC_IF0"},

@@ -40,6 +40,9 @@ class PushListStack {
   void Push(std::string_view list);
   // A POP with a list of its own consumes an entry without reading it.
   void Drop() { --index_; }
+  // An entry for a push that a POP with a list will close, made by another
+  // statement than PUSH (the pushes of FOR loops).
+  void Reserve() { ++index_; }
   // The list of the latest PUSH that has not been popped.
   Popped Pop();
   uint32_t index() const { return index_; }

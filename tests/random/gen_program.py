@@ -1,0 +1,1659 @@
+#!/usr/bin/env python3
+"""Random well-formed qndx programs, each with the output it prints.
+
+gen_program.py SEED COUNT OUTDIR writes OUTDIR/sSEEDnI.qx3 for I = 0 ..
+COUNT-1, and beside each program NAME.out (what it prints) and NAME.exit
+(its exit code): the generator runs every program on a model of the
+machine while it writes it. Program I of a seed is always the same, so a
+failing program is rebuilt from its name: gen_program.py SEED I+1 DIR.
+
+A program mixes pass-through assembler with the statements of the
+language: IF/ELSE with its one-line forms and jumps, WHILE, REPEAT/UNTIL,
+FOR with its modifiers, LOOP, CASE, conditions with AND, OR, NOT,
+parentheses, double comparisons, bit and sign tests and IN lists, operator
+statements on registers, memory and numbers, push lists, procedures with
+calls, register groups and carry returns, and VAR, CONST and TEXT data.
+Every loop ends after a few turns and every value printed is known, so a
+program may be run and its output compared with NAME.out.
+"""
+import random
+import sys
+
+MASK = {8: 0xFF, 16: 0xFFFF, 32: 0xFFFFFFFF}
+
+# Register name -> (register file slot, bit offset, size).
+REGS = {
+    "AX": ("A", 0, 16), "BX": ("B", 0, 16), "CX": ("C", 0, 16), "DX": ("D", 0, 16),
+    "SI": ("SI", 0, 16), "DI": ("DI", 0, 16), "BP": ("BP", 0, 16),
+    "AL": ("A", 0, 8), "AH": ("A", 8, 8), "BL": ("B", 0, 8), "BH": ("B", 8, 8),
+    "CL": ("C", 0, 8), "CH": ("C", 8, 8), "DL": ("D", 0, 8), "DH": ("D", 8, 8),
+    "EAX": ("A", 0, 32), "EBX": ("B", 0, 32), "ECX": ("C", 0, 32), "EDX": ("D", 0, 32),
+}
+HALVES = {"AX": ("AL", "AH"), "BX": ("BL", "BH"), "CX": ("CL", "CH"), "DX": ("DL", "DH")}
+WORD_REGS = ["AX", "BX", "CX", "DX", "SI", "DI", "BP"]
+
+# Runs longer than this many steps, or printing more lines, are not kept.
+STEP_LIMIT = 20000
+LINE_LIMIT = 120
+
+PRINTNUM = """\
+; PrintNum: AX as unsigned decimal and CR LF; keeps every register.
+PrintNum:
+        push ax
+        push bx
+        push cx
+        push dx
+        mov bx, 10
+        xor cx, cx
+pn_div: xor dx, dx
+        div bx
+        push dx
+        inc cx
+        test ax, ax
+        jnz pn_div
+pn_out: pop dx
+        add dl, '0'
+        mov ah, 2
+        int 21h
+        loop pn_out
+        mov dl, 13
+        int 21h
+        mov dl, 10
+        int 21h
+        pop dx
+        pop cx
+        pop bx
+        pop ax
+        ret
+"""
+
+
+class TooLong(Exception):
+    """The run exceeded the step or output limit."""
+
+
+class Return(Exception):
+    """A procedure returns; carry is None when it leaves the flag alone."""
+
+    def __init__(self, carry=None):
+        super().__init__()
+        self.carry = carry
+
+
+class GotoPending(Exception):
+    """A jump to the pending label of the innermost open IF."""
+
+
+def signed(v, size):
+    v &= MASK[size]
+    return v - (1 << size) if v >> (size - 1) else v
+
+
+class Machine:
+    def __init__(self):
+        self.regs = {k: 0 for k in ("A", "B", "C", "D", "SI", "DI", "BP")}
+        self.mem = {}
+        self.stack = []
+        self.out = []
+        self.carry = 0
+        self.steps = 0
+
+    def tick(self):
+        self.steps += 1
+        if self.steps > STEP_LIMIT:
+            raise TooLong()
+
+    def write(self, text):
+        self.out.append(text)
+        if "".join(self.out).count("\n") > LINE_LIMIT:
+            raise TooLong()
+
+
+# Operands ----------------------------------------------------------------
+
+class Reg:
+    def __init__(self, name):
+        self.name = name
+        self.slot, self.shift, self.size = REGS[name]
+
+    def text(self, style=None):
+        return self.name if style != "lower" else self.name.lower()
+
+    def get(self, m):
+        return (m.regs[self.slot] >> self.shift) & MASK[self.size]
+
+    def set(self, m, v):
+        mask = MASK[self.size] << self.shift
+        m.regs[self.slot] = (m.regs[self.slot] & ~mask & 0xFFFFFFFF) | ((v & MASK[self.size]) << self.shift)
+
+    is_imm = False
+    is_mem = False
+
+
+class Mem:
+    def __init__(self, name, size, offset=0):
+        self.name, self.size, self.offset = name, size, offset
+
+    def text(self, style=None):
+        word = {8: "byte", 16: "word"}[self.size]
+        if style == "upper":
+            word = word.upper()
+        where = self.name + ("+%d" % self.offset if self.offset else "")
+        return "%s [%s]" % (word, where)
+
+    def get(self, m):
+        return m.mem[(self.name, self.offset)]
+
+    def set(self, m, v):
+        m.mem[(self.name, self.offset)] = v & MASK[self.size]
+
+    is_imm = False
+    is_mem = True
+
+
+class Imm:
+    """A number, a character or an EQU name; value is the signed value."""
+
+    def __init__(self, value, spelling):
+        self.value, self.spelling = value, spelling
+
+    def text(self, style=None):
+        return self.spelling
+
+    def get(self, m):
+        return self.value
+
+    size = None
+    is_imm = True
+    is_mem = False
+
+
+# Conditions --------------------------------------------------------------
+
+REL = {
+    "<": lambda a, b: a < b, ">": lambda a, b: a > b, "<=": lambda a, b: a <= b,
+    ">=": lambda a, b: a >= b, "=": lambda a, b: a == b, "<>": lambda a, b: a != b,
+}
+SPELLINGS = {"<": ["<"], ">": [">"], "<=": ["<=", "=<"], ">=": [">=", "=>"],
+             "=": ["=", "=="], "<>": ["<>", "!="]}
+
+
+def compare(m, left, op, right, sgn):
+    """The relation as the generated compare decides it."""
+    if left.is_imm and right.is_imm:
+        a, b = left.value & MASK[32], right.value & MASK[32]
+        if sgn:
+            a, b = signed(a, 32), signed(b, 32)
+        return REL[op](a, b)
+    size = left.size or right.size
+    a, b = left.get(m) & MASK[size], right.get(m) & MASK[size]
+    if sgn:
+        a, b = signed(a, size), signed(b, size)
+    return REL[op](a, b)
+
+
+class Cmp:
+    compound = False
+
+    def __init__(self, left, op, right, spelling):
+        self.left, self.op, self.right, self.spelling = left, op, right, spelling
+        self.constant = left.is_imm and right.is_imm
+
+    def text(self):
+        return "%s %s %s" % (self.left.text(), self.spelling, self.right.text())
+
+    def eval(self, m, sgn):
+        return compare(m, self.left, self.op, self.right, sgn)
+
+
+class Double:
+    """lo op1 x op2 hi."""
+    compound = False
+    constant = False
+
+    def __init__(self, lo, op1, x, op2, hi):
+        self.lo, self.op1, self.x, self.op2, self.hi = lo, op1, x, op2, hi
+
+    def text(self):
+        return "%s %s %s %s %s" % (self.lo.text(), self.op1, self.x.text(), self.op2, self.hi.text())
+
+    def eval(self, m, sgn):
+        return compare(m, self.lo, self.op1, self.x, sgn) and compare(m, self.x, self.op2, self.hi, sgn)
+
+
+class BitTest:
+    compound = False
+    constant = False
+
+    def __init__(self, x, mask):
+        self.x, self.mask = x, mask
+
+    def text(self):
+        return "%s & %s" % (self.x.text(), self.mask.text())
+
+    def eval(self, m, sgn):
+        return (self.x.get(m) & self.mask.get(m) & MASK[self.x.size]) != 0
+
+
+class SignTest:
+    compound = False
+    constant = False
+
+    def __init__(self, x, negative, suffix):
+        self.x, self.negative, self.suffix = x, negative, suffix
+
+    def text(self):
+        return self.x.text() + self.suffix
+
+    def eval(self, m, sgn):
+        return bool(self.x.get(m) >> (self.x.size - 1)) == self.negative
+
+
+class Bare:
+    compound = False
+    constant = False
+
+    def __init__(self, x):
+        self.x = x
+
+    def text(self):
+        return self.x.text()
+
+    def eval(self, m, sgn):
+        return self.x.get(m) != 0
+
+
+class Cxz:
+    compound = False
+    constant = False
+
+    def text(self):
+        return "CXZ"
+
+    def eval(self, m, sgn):
+        return (m.regs["C"] & 0xFFFF) == 0
+
+
+class InList:
+    compound = False
+    constant = False
+
+    def __init__(self, x, elements, inverted, lower_open, upper_open):
+        self.x, self.elements, self.inverted = x, elements, inverted
+        self.lower_open, self.upper_open = lower_open, upper_open
+
+    def text(self):
+        parts = []
+        for lo, hi, single in self.elements:
+            if single:
+                parts.append(lo.text())
+            else:
+                parts.append((lo.text() if lo else "") + ".." + (hi.text() if hi else ""))
+        return "%s %s%s%s%s" % (self.x.text(), "NIN" if self.inverted else "IN",
+                                "]" if self.lower_open else "[", ",".join(parts),
+                                "[" if self.upper_open else "]")
+
+    def eval(self, m, sgn):
+        size = self.x.size
+        v = self.x.get(m) & MASK[size]
+        if sgn:
+            v = signed(v, size)
+
+        def val(c):
+            w = c.value & MASK[size]
+            return signed(w, size) if sgn else w
+        hit = False
+        for lo, hi, single in self.elements:
+            if single:
+                ok = v == val(lo)
+            else:
+                ok = True
+                if lo is not None:
+                    ok = ok and (v > val(lo) if self.lower_open else v >= val(lo))
+                if hi is not None:
+                    ok = ok and (v < val(hi) if self.upper_open else v <= val(hi))
+            hit = hit or ok
+        return hit != self.inverted
+
+
+class Not:
+    def __init__(self, inner):
+        self.inner = inner
+        self.compound = inner.compound
+        self.constant = inner.constant
+
+    def text(self):
+        if self.inner.compound or isinstance(self.inner, Not):
+            return "NOT (%s)" % self.inner.text()
+        return "NOT " + self.inner.text()
+
+    def eval(self, m, sgn):
+        return not self.inner.eval(m, sgn)
+
+
+class Join:
+    compound = True
+
+    def __init__(self, word, parts, parens):
+        self.word, self.parts, self.parens = word, parts, parens
+        self.constant = any(p.constant for p in parts)
+
+    def text(self):
+        out = []
+        for p, paren in zip(self.parts, self.parens):
+            t = p.text()
+            if paren or (isinstance(p, Join) and p.word != self.word) or \
+                    (isinstance(p, Not) and p.compound):
+                t = "(" + t + ")"
+            out.append(t)
+        return (" %s " % self.word).join(out)
+
+    def eval(self, m, sgn):
+        values = [p.eval(m, sgn) for p in self.parts]
+        return all(values) if self.word == "AND" else any(values)
+
+
+def has_constant(cond):
+    """Whether a part of the condition may be decided while compiling."""
+    if isinstance(cond, Join):
+        return any(has_constant(p) for p in cond.parts)
+    if isinstance(cond, Not):
+        return has_constant(cond.inner)
+    return cond.constant
+
+
+# Statements --------------------------------------------------------------
+
+class Leaf:
+    """One statement of one line; a Line joins leaves with "//"."""
+
+    def __init__(self, text, run):
+        self.text, self.run_fn = text, run
+
+    def lines(self, ind):
+        return [ind + self.text]
+
+    def run(self, m):
+        m.tick()
+        self.run_fn(m)
+
+
+class Line:
+    def __init__(self, leaves):
+        self.leaves = leaves
+
+    def lines(self, ind):
+        return [ind + " // ".join(x.text for x in self.leaves)]
+
+    def run(self, m):
+        for x in self.leaves:
+            x.run(m)
+
+
+class Block:
+    def __init__(self, items):
+        self.items = items
+
+    def lines(self, ind):
+        out = []
+        for x in self.items:
+            out += x.lines(ind)
+        return out
+
+    def run(self, m):
+        for x in self.items:
+            x.run(m)
+
+
+def run_block(items, m):
+    for x in items:
+        x.run(m)
+
+
+def block_lines(items, ind):
+    out = []
+    for x in items:
+        out += x.lines(ind)
+    return out
+
+
+class If:
+    def __init__(self, keyword, cond, sgn, then, other, form, else_text=None):
+        self.keyword, self.cond, self.sgn = keyword, cond, sgn
+        self.then, self.other, self.form = then, other, form
+
+    def lines(self, ind):
+        head = "%s %s" % (self.keyword, self.cond.text())
+        if self.form == "thencmd":
+            return [ind + head + " THENCMD " + " // ".join(x.text for x in self.then)]
+        if self.form == "do":
+            return [ind + head + " DO " + " // ".join(x.text for x in self.then)]
+        out = [ind + head + (" THEN" if self.form == "then" else "")]
+        out += block_lines(self.then, ind + "  ")
+        if self.other is not None:
+            if self.other and isinstance(self.other[0], Leaf) and self.form != "then" and \
+                    "//" not in self.other[0].text:
+                out.append(ind + "ELSE " + self.other[0].text)
+                out += block_lines(self.other[1:], ind + "  ")
+            else:
+                out.append(ind + "ELSE")
+                out += block_lines(self.other, ind + "  ")
+        out.append(ind + "ENDIF")
+        return out
+
+    def run(self, m):
+        m.tick()
+        truth = self.cond.eval(m, self.sgn)
+        if "N" in self.keyword[2:]:
+            truth = not truth
+        try:
+            if truth:
+                run_block(self.then, m)
+                return
+        except GotoPending:
+            if self.other is None:
+                return
+        if self.other is not None:
+            try:
+                run_block(self.other, m)
+            except GotoPending:
+                pass
+
+
+class IfJump:
+    """IF cond THEN label, the statements it jumps over, the label."""
+
+    def __init__(self, keyword, cond, sgn, target, body, label_line):
+        self.keyword, self.cond, self.sgn = keyword, cond, sgn
+        self.target, self.body, self.label_line = target, body, label_line
+
+    def lines(self, ind):
+        out = [ind + "%s %s THEN %s" % (self.keyword, self.cond.text(), self.target)]
+        out += block_lines(self.body, ind)
+        if self.label_line is not None:
+            out.append(self.label_line)
+        return out
+
+    def run(self, m):
+        m.tick()
+        truth = self.cond.eval(m, self.sgn)
+        if "N" in self.keyword[2:]:
+            truth = not truth
+        if self.target == "ENDIF":
+            if truth:
+                raise GotoPending()
+            return
+        if self.target in ("RET", "RETC", "RETS"):
+            if truth:
+                raise Return({"RET": None, "RETC": 0, "RETS": 1}[self.target])
+            return
+        if not truth:
+            run_block(self.body, m)
+
+
+class While:
+    def __init__(self, keyword, cond, sgn, body, one_line):
+        self.keyword, self.cond, self.sgn, self.body, self.one_line = keyword, cond, sgn, body, one_line
+
+    def lines(self, ind):
+        head = "%s %s" % (self.keyword, self.cond.text())
+        if self.one_line:
+            return [ind + head + " DO " + " // ".join(x.text for x in self.body)]
+        return [ind + head] + block_lines(self.body, ind + "  ") + [ind + "ENDWHILE"]
+
+    def run(self, m):
+        while True:
+            m.tick()
+            truth = self.cond.eval(m, self.sgn)
+            if not truth:
+                return
+            run_block(self.body, m)
+
+
+class Repeat:
+    def __init__(self, keyword, cond, sgn, body, first_on_line):
+        self.keyword, self.cond, self.sgn, self.body = keyword, cond, sgn, body
+        self.first_on_line = first_on_line
+
+    def lines(self, ind):
+        body = self.body
+        if self.first_on_line and body and isinstance(body[0], Leaf) and "//" not in body[0].text:
+            out = [ind + "REPEAT " + body[0].text]
+            body = body[1:]
+        else:
+            out = [ind + "REPEAT"]
+        return out + block_lines(body, ind + "  ") + [ind + "%s %s" % (self.keyword, self.cond.text())]
+
+    def run(self, m):
+        while True:
+            m.tick()
+            run_block(self.body, m)
+            truth = self.cond.eval(m, self.sgn)
+            if truth:
+                return
+
+
+class For:
+    """FOR with a variable: the loop as the generated code runs it."""
+
+    def __init__(self, letters, var, start, direction, end, step, body, one_line):
+        self.letters, self.var, self.start, self.direction = letters, var, start, direction
+        self.end, self.step, self.body, self.one_line = end, step, body, one_line
+
+    def lines(self, ind):
+        head = "FOR%s %s=%s" % (self.letters, self.var.text(), self.start.text())
+        if self.direction:
+            head += " %s %s" % (self.direction, self.end.text())
+        if self.step is not None:
+            head += " STEP " + self.step.text()
+        if self.one_line:
+            return [ind + head + " DO " + self.body[0].text]
+        return [ind + head] + block_lines(self.body, ind + "  ") + [ind + "NEXT"]
+
+    def keep_going(self, m):
+        size = self.var.size
+        v, e = self.var.get(m) & MASK[size], self.end.value & MASK[size]
+        if "S" in self.letters:
+            v, e = signed(v, size), signed(e, size)
+        inclusive = "E" in self.letters
+        if self.direction == "DOWNTO":
+            return v >= e if inclusive else v > e
+        return v <= e if inclusive else v < e
+
+    def run(self, m):
+        m.tick()
+        self.var.set(m, self.start.get(m))
+        first = "F" in self.letters
+        while True:
+            m.tick()
+            if first and not self.keep_going(m):
+                return
+            if "P" in self.letters:
+                m.stack.append(self.var.get(m))
+            run_block(self.body, m)
+            if "P" in self.letters:
+                self.var.set(m, m.stack.pop())
+            amount = self.step.get(m) if self.step is not None else 1
+            if self.direction == "DOWNTO":
+                amount = -amount
+            self.var.set(m, self.var.get(m) + amount)
+            if not first and not self.keep_going(m):
+                return
+
+
+class ForCount:
+    """FORL: CX (ECX with 3) counts the turns down."""
+
+    def __init__(self, letters, count, body):
+        self.letters, self.count, self.body = letters, count, body
+
+    def lines(self, ind):
+        return [ind + "FOR%s(%s)" % (self.letters, self.count.text())] + \
+            block_lines(self.body, ind + "  ") + [ind + "NEXT"]
+
+    def run(self, m):
+        m.tick()
+        cx = Reg("ECX" if "3" in self.letters else "CX")
+        cx.set(m, self.count.get(m))
+        if "F" in self.letters and cx.get(m) == 0:
+            return
+        while True:
+            m.tick()
+            if "P" in self.letters:
+                m.stack.append(cx.get(m))
+            run_block(self.body, m)
+            if "P" in self.letters:
+                cx.set(m, m.stack.pop())
+            if "S" in self.letters and "3" not in self.letters:
+                cx = Reg("CX")
+            cx.set(m, cx.get(m) - 1)
+            if cx.get(m) == 0:
+                return
+
+
+class LoopLine:
+    """LOOP(count) statement and LOOPF(count) statement."""
+
+    def __init__(self, first, count, body):
+        self.first, self.count, self.body = first, count, body
+
+    def lines(self, ind):
+        return [ind + "LOOP%s(%s) %s" % ("F" if self.first else "", self.count.text(),
+                                          " // ".join(x.text for x in self.body))]
+
+    def run(self, m):
+        m.tick()
+        cx = Reg("CX")
+        cx.set(m, self.count.get(m))
+        if self.first and cx.get(m) == 0:
+            return
+        while True:
+            m.tick()
+            run_block(self.body, m)
+            cx.set(m, cx.get(m) - 1)
+            if cx.get(m) == 0:
+                return
+
+
+class Case:
+    def __init__(self, expr, of, branches, default):
+        self.expr, self.of, self.branches, self.default = expr, of, branches, default
+
+    def lines(self, ind):
+        out = [ind + "CASE " + self.expr.text() + (" OF" if self.of else "")]
+        for b in self.branches:
+            head = ind + "  " + b["values"] + ":"
+            if b["kind"] == "jump":
+                out.append(head + ">" + b["label"])
+            elif b["kind"] == "line":
+                out.append(head + " " + " // ".join(x.text for x in b["body"]))
+            else:
+                out.append(head)
+                out += block_lines(b["body"], ind + "    ")
+                out.append(ind + "  END")
+        if self.default is not None:
+            out.append(ind + "ELSE")
+            out += block_lines(self.default, ind + "    ")
+        out.append(ind + "ENDCASE")
+        jumps = [b for b in self.branches if b["kind"] == "jump"]
+        if jumps:
+            out.append(ind + "jmp " + self.done)
+            for b in jumps:
+                out.append(b["label"] + ":")
+                out += block_lines(b["body"], ind)
+                out.append(ind + "jmp " + self.done)
+            out.append(self.done + ":")
+        return out
+
+    def run(self, m):
+        m.tick()
+        v = self.expr.get(m) & MASK[self.expr.size]
+        for b in self.branches:
+            if any(match(v, e, self.expr.size) for e in b["elements"]):
+                run_block(b["body"], m)
+                return
+        if self.default is not None:
+            run_block(self.default, m)
+
+
+def match(v, element, size):
+    lo, hi, single = element
+    if single:
+        return v == lo.value & MASK[size]
+    return (lo is None or v >= lo.value & MASK[size]) and (hi is None or v <= hi.value & MASK[size])
+
+
+class PushBlock:
+    """PUSH list, the statements between, POP (bare or with the list)."""
+
+    def __init__(self, regs, body, bare_pop):
+        self.regs, self.body, self.bare_pop = regs, body, bare_pop
+
+    def lines(self, ind):
+        lst = ",".join(r.text() for r in self.regs)
+        out = [ind + "PUSH " + lst]
+        out += block_lines(self.body, ind + "  ")
+        out.append(ind + ("POP" if self.bare_pop else "POP " + lst))
+        return out
+
+    def run(self, m):
+        m.tick()
+        saved = [r.get(m) for r in self.regs]
+        run_block(self.body, m)
+        for r, v in zip(self.regs, saved):
+            r.set(m, v)
+
+
+class Call:
+    def __init__(self, text, proc, loads):
+        self.text, self.proc, self.loads = text, proc, loads
+
+    def lines(self, ind):
+        return [ind + self.text]
+
+    def run(self, m):
+        m.tick()
+        for reg, src in self.loads:
+            reg.set(m, src.get(m))
+        self.proc.call(m)
+
+
+class Proc:
+    def __init__(self, name, form, body, saves, carry):
+        self.name, self.form, self.body, self.saves, self.carry = name, form, body, saves, carry
+
+    def lines(self):
+        out = []
+        if self.form == "proc":
+            out.append("%s PROC" % self.name)
+        elif self.form == "scope":
+            out.append("%s::" % self.name)
+        else:
+            out.append("%s:" % self.name)
+        if self.saves:
+            out.append("        PUSH " + ",".join(r.text() for r in self.saves))
+        out += block_lines(self.body, "        ")
+        if self.saves:
+            out.append("        POP")
+        if self.carry:
+            out += ["        RETC", "        RETS"]
+        else:
+            out.append("        ret" if self.form != "scope" else "        RET")
+        if self.form == "proc":
+            out.append("%s ENDP" % self.name)
+        return out
+
+    def call(self, m):
+        saved = [r.get(m) for r in self.saves]
+        try:
+            run_block(self.body, m)
+            if self.carry:
+                m.carry = 0
+        except Return as r:
+            if r.carry is not None:
+                m.carry = r.carry
+        for r, v in zip(self.saves, saved):
+            r.set(m, v)
+
+
+# The generator -----------------------------------------------------------
+
+class Gen:
+    def __init__(self, rng):
+        self.r = rng
+        self.cpu386 = rng.random() < 0.8
+        self.cpu = ".386" if self.cpu386 else rng.choice([".8086", ".186", ".286"])
+        self.locked = set()          # register slots and memory names loops count in
+        self.serial = 0
+        self.procs = []
+        self.words = []              # (name, offset) of word data
+        self.bytes = []
+        self.equs = {}
+        self.decls = []              # declaration lines at the top of the code
+        self.data = []               # data lines after the code
+        self.dead_risk = 0           # inside a structure that may be decided while compiling
+        self.if_labels = []          # open block IFs: whether each defines its labels
+        self.depth = 0
+        self.in_proc = None
+        self.cx_busy = 0
+        self.cxz_ok = False
+        self.pushed = 0              # values on the stack that the current code must pop
+
+    def name(self, stem):
+        self.serial += 1
+        stem = self.r.choice([stem, stem.lower(), stem.upper(), stem.capitalize()])
+        return "%s%d" % (stem, self.serial)
+
+    def chance(self, p):
+        return self.r.random() < p
+
+    # operands
+    def number(self, size, lo=None, hi=None, allow_neg=True):
+        r = self.r
+        if lo is not None:
+            v = r.randint(lo, hi)
+        else:
+            v = r.choice([r.randint(0, 9), r.randint(0, 300), r.randint(0, MASK[size])])
+            v &= MASK[size]
+            if allow_neg and self.chance(0.1):
+                v = -r.randint(1, 100 if size == 16 else 100)
+        return self.spell(v, size)
+
+    def spell(self, v, size=16):
+        r = self.r
+        if v < 0:
+            return Imm(v, str(v))
+        choice = r.random()
+        if choice < 0.2:
+            h = "%X" % v
+            if h[0] in "ABCDEF":
+                h = "0" + h
+            return Imm(v, h + r.choice("hH"))
+        if choice < 0.3 and 48 <= v <= 122 and chr(v).isalnum():
+            return Imm(v, "'%s'" % chr(v))
+        if choice < 0.35 and self.equs:
+            for n, val in self.equs.items():
+                if val == v:
+                    return Imm(v, n)
+        return Imm(v, str(v))
+
+    def free_regs(self, size):
+        out = []
+        for name in WORD_REGS:
+            slot = REGS[name][0]
+            if slot in self.locked or (slot == "C" and self.cx_busy):
+                continue
+            if self.in_proc is not None and name not in self.in_proc:
+                continue
+            if size == 16:
+                out.append(Reg(name))
+            elif name in HALVES:
+                out += [Reg(h) for h in HALVES[name]]
+        return out
+
+    def read_regs(self, size):
+        names = [n for n in REGS if REGS[n][2] == size]
+        return [Reg(n) for n in names if n != "BP" or size == 16]
+
+    def mems(self, size, writable):
+        pool = self.words if size == 16 else self.bytes
+        out = []
+        for name, off in pool:
+            if writable and (name in self.locked):
+                continue
+            out.append(Mem(name, size, off))
+        return out
+
+    def dest(self, size=None):
+        size = size or (16 if self.chance(0.7) else 8)
+        regs = self.free_regs(size)
+        mems = self.mems(size, True)
+        if mems and (not regs or self.chance(0.3)):
+            return self.r.choice(mems)
+        if regs:
+            return self.r.choice(regs)
+        return None
+
+    def source(self, size, dst=None, imm=True):
+        """A readable operand of size; never memory when dst is memory."""
+        r = self.r
+        kinds = ["reg"] * 3 + (["imm"] * 3 if imm else [])
+        if dst is None or not dst.is_mem:
+            kinds += ["mem"] * 2
+        k = r.choice(kinds)
+        if k == "imm":
+            return self.number(size)
+        if k == "mem":
+            mems = self.mems(size, False)
+            if mems:
+                return r.choice(mems)
+        return r.choice(self.read_regs(size))
+
+    def value(self, size):
+        """Any readable operand: register, memory or number."""
+        return self.source(size)
+
+    # leaf statements
+    def leaf(self):
+        r = self.r
+        kinds = ["move"] * 5 + ["arith"] * 5 + ["shift"] * 2 + ["unary"] * 2 + ["asm"] * 4 + \
+            ["swap"] * 2 + ["mul"] + ["print"] * 3 + ["text"] + ["pair"] + ["addr"]
+        for _ in range(20):
+            k = r.choice(kinds)
+            made = getattr(self, "leaf_" + k)()
+            if made is not None:
+                return made
+        return Leaf("nop", lambda m: None)
+
+    def leaves(self, least, most):
+        """Leaves for one line: a PUSH( leaf takes the rest of its line, so it comes last."""
+        out = [self.leaf() for _ in range(self.r.randint(least, most))]
+        tails = [x for x in out if "PUSH(" in x.text]
+        return [x for x in out if "PUSH(" not in x.text] + tails[:1]
+
+    def single_leaf(self):
+        """A leaf that is one statement: a FOR line takes "//" as its own text."""
+        for _ in range(50):
+            x = self.leaf()
+            if "//" not in x.text:
+                return x
+        return Leaf("nop", lambda m: None)
+
+    def leaf_move(self):
+        dst = self.dest()
+        if dst is None:
+            return None
+        if self.cpu386 and not dst.is_mem and dst.size == 16 and self.chance(0.15):
+            src = self.r.choice(self.read_regs(8))
+            return Leaf("%s := %s" % (dst.text(), src.text()), lambda m: dst.set(m, src.get(m)))
+        src = self.source(dst.size, dst)
+        if src.is_mem and src.name == getattr(dst, "name", None) and src.offset == dst.offset:
+            return None
+        if not src.is_mem and not src.is_imm and src.name == getattr(dst, "name", None):
+            return None
+        form = self.r.choice([":=", ":=", "mov", "assign"])
+        if form == "mov":
+            text = "mov %s, %s" % (dst.text("lower"), src.text("lower"))
+        elif form == "assign" and src.is_imm and src.value >= 0 and not dst.is_mem:
+            hi_max = 255 if dst.size == 16 else 15
+            hi, lo = self.r.randint(0, hi_max), self.r.randint(0, 15 if dst.size == 8 else 255)
+            v = hi * (256 if dst.size == 16 else 16) + lo
+            return Leaf("%s := %d:%d" % (dst.text(), hi, lo), lambda m: dst.set(m, v))
+        else:
+            text = "%s := %s" % (dst.text(), src.text())
+        return Leaf(text, lambda m: dst.set(m, src.get(m)))
+
+    def leaf_arith(self):
+        dst = self.dest()
+        if dst is None:
+            return None
+        src = self.source(dst.size, dst)
+        op = self.r.choice(["+", "-", "&", "|", "^"])
+        fn = {"+": lambda a, b: a + b, "-": lambda a, b: a - b, "&": lambda a, b: a & b,
+              "|": lambda a, b: a | b, "^": lambda a, b: a ^ b}[op]
+        if op == "^" or self.chance(0.3):
+            mnem = {"+": "add", "-": "sub", "&": "and", "|": "or", "^": "xor"}[op]
+            text = "%s %s, %s" % (mnem, dst.text("lower"), src.text("lower"))
+        elif op == "+" and self.chance(0.2):
+            return Leaf("%s +=" % dst.text(), lambda m: dst.set(m, dst.get(m) + 1))
+        else:
+            text = "%s %s= %s" % (dst.text(), op, src.text())
+        return Leaf(text, lambda m: dst.set(m, fn(dst.get(m), src.get(m))))
+
+    def leaf_shift(self):
+        dst = self.dest()
+        if dst is None:
+            return None
+        size = dst.size
+        n = self.r.randint(1, size - 1)
+        kind = self.r.choice(["shl", "shr", "rol", "ror"])
+
+        def run(m):
+            v = dst.get(m) & MASK[size]
+            if kind == "shl":
+                v <<= n
+            elif kind == "shr":
+                v >>= n
+            elif kind == "rol":
+                v = (v << n) | (v >> (size - n))
+            else:
+                v = (v >> n) | (v << (size - n))
+            dst.set(m, v)
+        ops = {"shl": "<0<", "shr": ">0>", "rol": "<<", "ror": ">>"}
+        if self.chance(0.3):
+            return Leaf("%s %s, %d" % (kind, dst.text("lower"), n), run)
+        return Leaf("%s %s %d" % (dst.text(), ops[kind], n), run)
+
+    def leaf_unary(self):
+        dst = self.dest()
+        if dst is None:
+            return None
+        k = self.r.choice(["++", "--", "<<", ">>", "neg", "not", "xor", "shl"])
+        if k == "xor" and dst.is_mem:
+            k = "neg"
+        fn = {"++": lambda v: v + 1, "--": lambda v: v - 1, "<<": lambda v: v << 1,
+              ">>": lambda v: (v & MASK[dst.size]) >> 1, "neg": lambda v: -v, "not": lambda v: ~v,
+              "xor": lambda v: 0, "shl": lambda v: v << 1}[k]
+        if k in ("neg", "not"):
+            text = "%s %s" % (k, dst.text("lower"))
+        elif k in ("xor", "shl"):
+            text = "%s %s" % (k.upper(), dst.text())
+        else:
+            text = k + dst.text()
+        return Leaf(text, lambda m: dst.set(m, fn(dst.get(m))))
+
+    def leaf_asm(self):
+        dst = self.dest()
+        if dst is None:
+            return None
+        k = self.r.choice(["inc", "dec", "mov", "add", "sub"])
+        if k in ("inc", "dec"):
+            d = 1 if k == "inc" else -1
+            return Leaf("%s %s" % (k, dst.text("lower")), lambda m: dst.set(m, dst.get(m) + d))
+        src = self.source(dst.size, dst)
+        fn = {"mov": lambda a, b: b, "add": lambda a, b: a + b, "sub": lambda a, b: a - b}[k]
+        return Leaf("%s %s,%s" % (k, dst.text("lower"), src.text("lower")),
+                    lambda m: dst.set(m, fn(dst.get(m), src.get(m))))
+
+    def leaf_swap(self):
+        a = self.dest()
+        if a is None:
+            return None
+        if a.is_mem:
+            choices = self.free_regs(a.size) + (self.mems(16, True) if a.size == 16 else [])
+        else:
+            choices = self.free_regs(a.size) + self.mems(a.size, True)
+        choices = [b for b in choices if b.text() != a.text()]
+        if not choices:
+            return None
+        b = self.r.choice(choices)
+
+        def run(m):
+            va, vb = a.get(m), b.get(m)
+            a.set(m, vb)
+            b.set(m, va)
+        return Leaf("%s <> %s" % (a.text(), b.text()), run)
+
+    def leaf_mul(self):
+        dst = self.dest(16)
+        if dst is None or dst.is_mem:
+            return None
+        c = self.r.choice([0, 1, 2, 4, 8, 3, 5, 6, 7, 10, 12, 14, 15, 24, 100])
+        if c in (0, 1, 2, 4, 8) and self.chance(0.5):
+            return Leaf("%s *= %d" % (dst.text(), c), lambda m: dst.set(m, dst.get(m) * c))
+        srcs = [x for x in self.read_regs(16) if x.name != dst.name]
+        src = self.r.choice(srcs)
+        return Leaf("%s *= %s*%d" % (dst.text(), src.text(), c), lambda m: dst.set(m, src.get(m) * c))
+
+    def leaf_print(self):
+        r = self.r
+        size = 16 if self.chance(0.75) or not self.cpu386 else 8
+        if size == 8:
+            # AX := takes a byte register or a number, not a byte of memory.
+            x = r.choice(self.read_regs(8)) if self.chance(0.8) else self.number(8, 0, 255)
+        else:
+            x = self.value(16)
+        if x.is_imm and x.value < 0:
+            x = Imm(x.value & 0xFFFF, x.spelling)
+
+        def run(m):
+            m.write("%d\n" % (x.get(m) & MASK[size]))
+        if not x.is_imm and not x.is_mem and x.name == "AX" and self.chance(0.5):
+            return Leaf("!PrintNum", run)
+        form = r.choice(["group", "list", "call"])
+        if form == "group":
+            return Leaf("PUSH(AX) AX := %s // !PrintNum" % x.text(), run)
+        if size == 8:
+            return Leaf("PUSH AX // AX := %s // CALL PrintNum // POP" % x.text(), run)
+        if form == "list":
+            return Leaf("PUSH AX // mov ax, %s // call PrintNum // POP AX" % x.text("lower"), run)
+        return Leaf("PUSH AX // CALL PrintNum #(AX=%s) // POP" % x.text(), run)
+
+    def text_value(self):
+        r = self.r
+        alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,-=+"
+        return "".join(r.choice(alphabet) for _ in range(r.randint(1, 8)))
+
+    def leaf_text(self):
+        r = self.r
+        k = r.choice(["write", "writeln", "chr", "str"])
+        s = self.text_value()
+        if k in ("write", "writeln"):
+            nl = "\n" if k == "writeln" else ""
+            if r.random() < 0.3:
+                code = r.randint(65, 90)
+                spelled = "'%s',%d" % (s, code)
+                shown = s + chr(code)
+            else:
+                spelled, shown = "'%s'" % s, s
+            word = "WRITELN" if k == "writeln" else "WRITE"
+            return Leaf("PUSH(AX,DX) %s %s" % (word, spelled), lambda m: m.write(shown + nl))
+        if k == "chr":
+            c = r.choice("abcxyz0189")
+            return Leaf("PUSH(AX,DX) WRITECHR '%s'" % c, lambda m: m.write(c))
+        name = self.name("Msg")
+        if r.random() < 0.5:
+            self.decls.append("        CONST %s DB '%s$'" % (name, s))
+        else:
+            self.decls.append("        TEXT: %s DB '%s$'" % (name, s))
+        return Leaf("PUSH(AX,DX) WRITESTR %s" % name, lambda m: m.write(s))
+
+    def leaf_pair(self):
+        """Double words through two word registers."""
+        if not self.cpu386:
+            return None
+        regs = self.free_regs(16)
+        if len(regs) < 2 or not self.dwords:
+            return None
+        hi, lo = self.r.sample(regs, 2)
+        name = self.r.choice(self.dwords)
+        k = self.r.choice(["LDD", "LDDM"])
+
+        def run(m):
+            lo.set(m, m.mem[(name, 0)])
+            hi.set(m, m.mem[(name, 2)])
+        return Leaf("%s %s:%s,[%s]" % (k, hi.text(), lo.text(), name), run)
+
+    def leaf_addr(self):
+        """An address taken with "->" and read through; the register is kept."""
+        regs = [x for x in self.read_regs(16) if x.name in ("BX", "SI", "DI")]
+        if not self.tables:
+            return None
+        reg = self.r.choice(regs)
+        name, values = self.r.choice(self.tables)
+        k = self.r.randrange(len(values))
+        dst = self.dest(16)
+        if dst is None or dst.is_mem or dst.name == reg.name:
+            return None
+        off = "+%d" % (2 * k) if k else ""
+        return Leaf("PUSH(%s) %s->%s%s // mov %s, [%s]" % (reg.text(), reg.text(), name, off,
+                                                          dst.text("lower"), reg.text("lower")),
+                    lambda m: dst.set(m, m.mem[(name, 2 * k)]))
+
+    # conditions
+    def operand_pair(self):
+        """Two operands that may be compared."""
+        r = self.r
+        size = 16 if self.chance(0.65) else 8
+        left = self.source(size, imm=False)
+        right = self.source(size, left)
+        if self.chance(0.15):
+            left, right = right, left
+        if left.is_mem and right.is_mem:
+            right = self.number(size)
+        return left, right
+
+    def condition(self, depth=0, constant_ok=True):
+        r = self.r
+        if depth < 2 and self.chance(0.3):
+            word = r.choice(["AND", "OR"])
+            parts = [self.condition(depth + 1, constant_ok) for _ in range(r.randint(2, 3))]
+            cond = Join(word, parts, [self.chance(0.2) for _ in parts])
+            return Not(cond) if self.chance(0.15) else cond
+        # JCXZ reaches 127 bytes: CX-is-zero tests stand in one-line IFs only.
+        k = r.choice(["cmp"] * 6 + ["double", "bit", "sign", "bare", "in", "in"] +
+                     (["cxz"] if self.cxz_ok else []) +
+                     (["const"] if constant_ok else []))
+        if k == "cmp":
+            left, right = self.operand_pair()
+            op = r.choice(list(REL))
+            cond = Cmp(left, op, right, r.choice(SPELLINGS[op]))
+        elif k == "const":
+            a = self.spell(r.randint(0, 5))
+            b = self.spell(r.randint(0, 5))
+            if self.equs and self.chance(0.5):
+                n = r.choice(list(self.equs))
+                a = Imm(self.equs[n], n)
+            op = r.choice(list(REL))
+            cond = Cmp(a, op, b, SPELLINGS[op][0])
+        elif k == "double":
+            size = 16 if self.chance(0.6) else 8
+            x = self.source(size, imm=False)
+            lo = r.randint(0, 20)
+            hi = lo + r.randint(0, 40)
+            cond = Double(self.spell(lo), r.choice(["<", "<="]), x, r.choice(["<", "<="]), self.spell(hi))
+        elif k == "bit":
+            size = 16 if self.chance(0.6) else 8
+            x = self.source(size, imm=False)
+            cond = BitTest(x, self.spell(1 << r.randrange(size), size))
+        elif k == "sign":
+            size = 16 if self.chance(0.6) else 8
+            x = self.source(size, imm=False)
+            neg = self.chance(0.5)
+            cond = SignTest(x, neg, (":S" if neg else ":NS") if self.chance(0.7) else (":s" if neg else ":ns"))
+        elif k == "bare":
+            cond = Bare(self.source(16 if self.chance(0.7) else 8, imm=False))
+        elif k == "cxz":
+            cond = Cxz()
+        else:
+            cond = self.in_list()
+        if self.chance(0.12) and not isinstance(cond, Cxz):
+            cond = Not(cond)
+        return cond
+
+    def element_value(self, size):
+        return self.spell(self.r.randint(0, 20) if self.chance(0.6) else self.r.randint(0, MASK[size]), size)
+
+    def elements(self, size):
+        out = []
+        for _ in range(self.r.randint(1, 4)):
+            k = self.r.random()
+            if k < 0.45:
+                out.append((self.element_value(size), None, True))
+            else:
+                a, b = sorted([self.element_value(size), self.element_value(size)], key=lambda x: x.value)
+                if k < 0.6:
+                    a = None
+                elif k < 0.7:
+                    b = None
+                out.append((a, b, False))
+        return out
+
+    def in_list(self):
+        size = 16 if self.chance(0.5) else 8
+        x = self.source(size, imm=False)
+        return InList(x, self.elements(size), self.chance(0.3), self.chance(0.2), self.chance(0.2))
+
+    # structures
+    def body(self, n=None):
+        n = n if n is not None else self.r.randint(1, 4)
+        return [self.statement() for _ in range(n)]
+
+    def statement(self):
+        r = self.r
+        if self.depth >= 4:
+            return self.st_simple()
+        k = r.choice(["simple"] * 6 + ["if"] * 3 + ["ifline", "ifjump", "while", "repeat", "for",
+                                                    "forl", "loop", "case", "push", "call", "rep",
+                                                    "local"])
+        self.depth += 1
+        try:
+            made = getattr(self, "st_" + k)()
+        finally:
+            self.depth -= 1
+        return made if made is not None else self.st_simple()
+
+    def st_simple(self):
+        if self.chance(0.3):
+            return Line(self.leaves(2, 3))
+        return self.leaf()
+
+    def if_keyword(self, base):
+        sgn = self.chance(0.3)
+        neg = self.chance(0.2)
+        letters = ("S" if sgn else "") + ("N" if neg else "")
+        if letters == "SN" and self.chance(0.5):
+            letters = "NS"
+        return base + letters, sgn
+
+    def st_if(self):
+        keyword, sgn = self.if_keyword("IF")
+        cond = self.condition()
+        risky = has_constant(cond)
+        self.dead_risk += risky
+        self.if_labels.append(None if risky else self.pushed)
+        then = self.body()
+        other = self.body() if self.chance(0.5) else None
+        self.if_labels.pop()
+        self.dead_risk -= risky
+        return If(keyword, cond, sgn, then, other, "then" if self.chance(0.1) else "block")
+
+    def st_ifline(self):
+        keyword, sgn = self.if_keyword("IF")
+        self.cxz_ok = True
+        cond = self.condition()
+        self.cxz_ok = False
+        stmts = self.leaves(1, 2)
+        return If(keyword, cond, sgn, stmts, None, self.r.choice(["thencmd", "do"]))
+
+    def st_ifjump(self):
+        keyword, sgn = self.if_keyword("IF")
+        cond = self.condition(constant_ok=False)
+        if self.if_labels and self.if_labels[-1] == self.pushed and self.chance(0.3):
+            return IfJump(keyword, cond, sgn, "ENDIF", [], None)
+        label = self.name("Skip")
+        body = self.body(self.r.randint(1, 3))
+        label_line = label + ":"
+        return IfJump(keyword, cond, sgn, label, body, label_line)
+
+    def counter(self):
+        """A register or word of memory that nothing else in the loop writes."""
+        regs = [x for x in self.free_regs(16) if x.name in ("SI", "DI", "BP", "BX", "DX")]
+        if regs and self.chance(0.6):
+            c = self.r.choice(regs)
+            return c, c.slot
+        name = self.name("Cnt")
+        self.decls.append("        VAR %s:DW" % name)
+        return Mem(name, 16), name
+
+    def st_while(self):
+        r = self.r
+        c, lock = self.counter()
+        n = r.randint(0, 4)
+        start = r.randint(0, 50)
+        keyword, sgn = self.if_keyword("WHILE")
+        # A negated loop condition would not end the loop.
+        keyword = "WHILE" + ("S" if sgn else "")
+        init = Leaf("%s := %d" % (c.text(), start), lambda m: c.set(m, start))
+        bound = Cmp(c, "<", self.spell(start + n), "<")
+        if self.chance(0.3):
+            bound = Double(self.spell(max(0, start - 1)), "<", c, "<=", self.spell(start + n - 1)) \
+                if n else bound
+        self.locked.add(lock)
+        extra = self.condition(1, constant_ok=False) if self.chance(0.4) else None
+        cond = Join("AND", [bound, extra], [False, False]) if extra else bound
+        step = Leaf(r.choice(["inc %s" % c.text("lower"), "++%s" % c.text(), "%s += 1" % c.text()]),
+                    lambda m: c.set(m, c.get(m) + 1))
+        if self.chance(0.25):
+            body = [step] + ([self.leaf()] if self.chance(0.5) else [])
+            self.locked.discard(lock)
+            return Block([init, While(keyword, cond, sgn, body, True)])
+        body = self.body() + [step]
+        self.locked.discard(lock)
+        return Block([init, While(keyword, cond, sgn, body, False)])
+
+    def st_repeat(self):
+        r = self.r
+        c, lock = self.counter()
+        start = r.randint(0, 50)
+        n = r.randint(1, 4)
+        keyword, sgn = self.if_keyword("UNTIL")
+        keyword = "UNTIL" + ("S" if sgn else "")
+        init = Leaf("%s := %d" % (c.text(), start), lambda m: c.set(m, start))
+        bound = Cmp(c, r.choice([">=", "="]), self.spell(start + n), ">=")
+        bound.spelling = bound.op
+        self.locked.add(lock)
+        extra = self.condition(1, constant_ok=False) if self.chance(0.4) else None
+        cond = Join("OR", [bound, extra], [False, False]) if extra else bound
+        step = Leaf("inc %s" % c.text("lower"), lambda m: c.set(m, c.get(m) + 1))
+        body = self.body() + [step]
+        self.locked.discard(lock)
+        return Block([init, Repeat(keyword, cond, sgn, body, self.chance(0.3))])
+
+    def st_for(self):
+        r = self.r
+        c, lock = self.counter()
+        letters = ""
+        if self.chance(0.3):
+            letters += "F"
+        if self.chance(0.3):
+            letters += "E"
+        if self.chance(0.2):
+            letters += "S"
+        if self.chance(0.15):
+            letters += "P"
+        if self.chance(0.1):
+            letters += r.choice(["A4", "A8", "A2"])
+        letters = "".join(r.sample(letters, len(letters))) if "A" not in letters else letters
+        down = self.chance(0.35)
+        step = r.choice([None, None, 1, 2, 3])
+        turns = r.randint(0 if "F" in letters else 1, 4)
+        s = step or 1
+        signed_loop = "S" in letters
+        base = r.randint(-20 if signed_loop else 0, 40)
+        inclusive = "E" in letters
+        if down:
+            end = base
+            if inclusive and not signed_loop and end < s:
+                end = s
+            start = end + s * turns
+        else:
+            start = base
+            end = start + s * turns
+        if not down and not inclusive and turns == 0:
+            end = start
+        direction = "DOWNTO" if down else "TO"
+        end_imm = self.spell(end) if end >= 0 else Imm(end, str(end))
+        start_imm = self.spell(start) if start >= 0 else Imm(start, str(start))
+        step_imm = self.spell(step) if step is not None else None
+        self.locked.add(lock)
+        one_line = self.chance(0.15) and "P" not in letters
+        self.pushed += "P" in letters
+        body = [self.single_leaf()] if one_line else self.body()
+        self.pushed -= "P" in letters
+        self.locked.discard(lock)
+        return For(letters, c, start_imm, direction, end_imm, step_imm, body, one_line)
+
+    def st_forl(self):
+        r = self.r
+        if "C" in self.locked or self.cx_busy or (self.in_proc is not None and "CX" not in self.in_proc):
+            return None
+        letters = "L"
+        if self.chance(0.3):
+            letters += "S"
+        if self.chance(0.3):
+            letters += "F"
+        if self.chance(0.2):
+            letters += "P"
+        if self.cpu386 and self.chance(0.2):
+            letters = letters.replace("L", "L3")
+        if "P" in letters and "3" in letters:
+            letters = letters.replace("P", "")
+        count = r.randint(0 if "F" in letters else 1, 4)
+        self.cx_busy += 1
+        self.pushed += "P" in letters
+        # LOOP and JCXZ reach 127 bytes: their loops hold a few statements.
+        body = [self.leaf() for _ in range(r.randint(1, 3))] if "S" in letters else self.body()
+        self.pushed -= "P" in letters
+        self.cx_busy -= 1
+        return ForCount(letters, self.spell(count), body)
+
+    def st_loop(self):
+        if "C" in self.locked or self.cx_busy or (self.in_proc is not None and "CX" not in self.in_proc):
+            return None
+        first = self.chance(0.4)
+        count = self.r.randint(0 if first else 1, 4)
+        self.cx_busy += 1
+        body = self.leaves(1, 2)
+        self.cx_busy -= 1
+        return LoopLine(first, self.spell(count), body)
+
+    def st_rep(self):
+        n = self.r.randint(1, 3)
+        body = self.leaves(1, 2)
+
+        class Rep:
+            def lines(s, ind):
+                return [ind + "REP(%d) %s" % (n, " // ".join(x.text for x in body))]
+
+            def run(s, m):
+                for _ in range(n):
+                    run_block(body, m)
+        if any("PUSH(" in x.text or "#(" in x.text for x in body):
+            return None
+        return Rep()
+
+    def st_local(self):
+        """Anonymous and lettered local labels around skipped statements."""
+        r = self.r
+        skipped = [self.leaf()]
+        if self.chance(0.5):
+            letter = r.choice("abcxyz")
+            lines = ["jmp @%s1" % letter]
+            tail = "@%s:" % letter
+        else:
+            lines = ["jmp @1"]
+            tail = "@:"
+
+        class Local:
+            def lines(s, ind):
+                return [ind + lines[0]] + block_lines(skipped, ind) + [tail]
+
+            def run(s, m):
+                m.tick()
+        return Local()
+
+    def st_case(self):
+        r = self.r
+        if self.dead_risk and self.chance(0.5):
+            return None
+        size = 16 if self.chance(0.5) else 8
+        expr = self.source(size, imm=False)
+        branches = []
+        for _ in range(r.randint(1, 4)):
+            elements = self.elements(size)
+            parts = []
+            for lo, hi, single in elements:
+                if single:
+                    parts.append(lo.text())
+                else:
+                    parts.append((lo.text() if lo else "") + ".." + (hi.text() if hi else ""))
+            kind = r.choice(["line", "block", "block", "jump"])
+            if kind == "line":
+                body = self.leaves(1, 2)
+            else:
+                body = self.body()
+            b = {"values": ",".join(parts), "elements": elements, "kind": kind, "body": body}
+            if kind == "jump":
+                b["label"] = self.name("Case")
+            branches.append(b)
+        default = None
+        if not self.dead_risk and self.chance(0.5):
+            default = self.body()
+        case = Case(expr, self.chance(0.5), branches, default)
+        case.done = self.name("Done")
+        return case
+
+    def st_push(self):
+        r = self.r
+        regs = self.free_regs(16)
+        if not regs:
+            return None
+        chosen = r.sample(regs, r.randint(1, min(3, len(regs))))
+        # Inside, the saved registers may change; outside they keep their values.
+        self.pushed += 1
+        body = self.body()
+        self.pushed -= 1
+        return PushBlock(chosen, body, self.chance(0.6))
+
+    def st_call(self):
+        r = self.r
+        if self.in_proc is not None:
+            callable_procs = [p for p in self.procs if p.index > self.in_proc_index]
+        else:
+            callable_procs = list(self.procs)
+        if not callable_procs:
+            return None
+        p = r.choice(callable_procs)
+        if any(slot in self.locked for slot in p.clobbers) or ("C" in p.clobbers and self.cx_busy):
+            return None
+        if self.in_proc is not None and not p.clobbers.issubset(self.in_proc_slots):
+            return None
+        loads = []
+        group = ""
+        if self.chance(0.4):
+            items = []
+            for reg in r.sample(["AX", "BX", "DX"], r.randint(1, 2)):
+                if REGS[reg][0] in self.locked or (self.in_proc is not None and reg not in self.in_proc):
+                    continue
+                src = self.number(16, 0, 999)
+                items.append("%s=%s" % (reg, src.text()))
+                loads.append((Reg(reg), src))
+            if items:
+                group = " #(%s)" % ", ".join(items)
+        form = r.choice(["!%s", "CALL %s", "call %s"]) if not group else "CALL %s"
+        call = Call((form % p.name) + group, p, loads)
+        if not p.carry:
+            return call
+        # The carry the procedure returns decides what follows.
+        then = [self.leaf()]
+        keyword = "IF FLAG C" if self.chance(0.5) else "IF FLAG NC"
+
+        class CarryIf:
+            def lines(s, ind):
+                return call.lines(ind) + [ind + keyword + " THENCMD " + then[0].text]
+
+            def run(s, m):
+                call.run(m)
+                if bool(m.carry) == (keyword == "IF FLAG C"):
+                    run_block(then, m)
+        return CarryIf()
+
+    # procedures
+    def make_proc(self, index):
+        r = self.r
+        name = self.name("Proc")
+        form = r.choice(["proc", "scope", "label"])
+        carry = self.chance(0.3)
+        own = ["AX", "BX", "DX"]
+        saves = []
+        if not carry and self.chance(0.5):
+            saves = [Reg(x) for x in r.sample(["SI", "DI", "CX", "BP"], r.randint(1, 2))]
+            own += [x.name for x in saves]
+        self.in_proc = set(own)
+        self.in_proc_index = index
+        self.in_proc_slots = {REGS[x][0] for x in own}
+        body = self.body(r.randint(1, 4))
+        if carry:
+            cond = self.condition(constant_ok=False)
+            body.append(IfJump("IF", cond, False, r.choice(["RETS", "RETC"]), [], None))
+        self.in_proc = None
+        p = Proc(name, form, body, saves, carry)
+        p.index = index
+        p.clobbers = {REGS[x][0] for x in ["AX", "BX", "DX"]}
+        return p
+
+    def program(self):
+        r = self.r
+        self.words, self.bytes, self.tables, self.dwords = [], [], [], []
+        init_mem = {}
+        for _ in range(r.randint(1, 4)):
+            name = self.name("Var")
+            v = r.randint(0, 65535) if self.chance(0.5) else r.randint(0, 20)
+            self.decls.append("        VAR %s:DW=%d" % (name, v))
+            self.words.append((name, 0))
+        for _ in range(r.randint(0, 2)):
+            name = self.name("Byt")
+            v = r.randint(0, 255)
+            self.decls.append("        VAR %s:DB=%d" % (name, v))
+            self.bytes.append((name, 0))
+        for _ in range(r.randint(0, 2)):
+            name = self.name("Cst")
+            v = r.randint(0, 999)
+            self.decls.append("        CONST %s=%d" % (name, v))
+            init_mem[(name, 0)] = v
+            self.words.append((name, 0))
+        for _ in range(r.randint(0, 2)):
+            name = self.name("Tbl")
+            values = [r.randint(0, 65535) for _ in range(r.randint(1, 4))]
+            self.decls.append("        CONST %s DW %s" % (name, ",".join(map(str, values))))
+            for i, v in enumerate(values):
+                init_mem[(name, 2 * i)] = v
+            self.tables.append((name, values))
+            if self.chance(0.5):
+                self.words.append((name, 2 * r.randrange(len(values))))
+        if self.cpu386 and self.chance(0.5):
+            name = self.name("Dbl")
+            v = r.randint(0, 0xFFFFFFFF)
+            self.data.append("%s dd %d" % (name, v))
+            init_mem[(name, 0)] = v & 0xFFFF
+            init_mem[(name, 2)] = v >> 16
+            self.dwords.append(name)
+        for _ in range(r.randint(0, 2)):
+            name = self.name("Lim").upper() if self.chance(0.5) else self.name("Lim")
+            v = r.randint(0, 30)
+            self.equs[name] = v
+        count = r.randint(0, 3)
+        # Procedures are written after the code; each calls only later ones.
+        made = []
+        for i in reversed(range(count)):
+            self.procs = list(made)
+            made.insert(0, self.make_proc(i))
+        self.procs = made
+
+        init = []
+        for reg in WORD_REGS:
+            v = r.randint(0, 65535) if self.chance(0.5) else r.randint(0, 9)
+            reg_op = Reg(reg)
+            spelled = self.spell(v)
+            init.append(Leaf("%s := %s" % (reg, spelled.text()), (lambda o, x: lambda m: o.set(m, x))(reg_op, v)))
+        main = self.body(r.randint(4, 12))
+        exit_reg = r.choice(["AL", "BL", "DL"])
+        return init, main, exit_reg, init_mem
+
+    def write(self, seed_text):
+        init, main, exit_reg, init_mem = self.program()
+        m = Machine()
+        m.mem.update(init_mem)
+        var_inits = []
+        for line in self.decls:
+            parts = line.split()
+            if parts[0] == "VAR" and "=" in parts[1]:
+                name, rest = parts[1].split(":")
+                size = 16 if rest.startswith("DW") else 8
+                v = int(rest.split("=")[1])
+                m.mem[(name, 0)] = v
+            elif parts[0] == "VAR":
+                m.mem[(parts[1].split(":")[0], 0)] = 0
+                var_inits.append(parts[1].split(":")[0])
+        run_block(init, m)
+        run_block(main, m)
+        code = Reg(exit_reg).get(m)
+        lines = ["; random program %s" % seed_text, self.cpu]
+        for n, v in self.equs.items():
+            lines.append("%s EQU %d" % (n, v))
+        lines += self.decls
+        # Loop counters in memory start at zero before anything uses them.
+        for name in var_inits:
+            lines.append("        mov word [%s], 0" % name)
+        lines += block_lines(init, "        ")
+        lines += block_lines(main, "        ")
+        lines.append("        mov al, %s" % exit_reg.lower())
+        lines.append("        DOS 4Ch")
+        for p in self.procs:
+            lines += p.lines()
+        lines += PRINTNUM.rstrip("\n").split("\n")
+        lines += self.data
+        return "\r\n".join(lines) + "\r\n", "".join(m.out), code
+
+
+def generate(seed, index):
+    """Program index of seed: its text, output and exit code."""
+    for attempt in range(100):
+        rng = random.Random("%s/%d/%d" % (seed, index, attempt))
+        g = Gen(rng)
+        try:
+            return g.write("s%sn%d" % (seed, index))
+        except TooLong:
+            continue
+    raise RuntimeError("no program for seed %s index %d" % (seed, index))
+
+
+def main():
+    seed, count, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    first = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+    import os
+    os.makedirs(out, exist_ok=True)
+    for i in range(first, count):
+        text, output, code = generate(seed, i)
+        base = os.path.join(out, "s%sn%d" % (seed, i))
+        with open(base + ".qx3", "wb") as f:
+            f.write(text.encode("ascii"))
+        with open(base + ".out", "wb") as f:
+            f.write(output.replace("\n", "\r\n").encode("ascii"))
+        with open(base + ".exit", "w") as f:
+            f.write("%d\n" % code)
+
+
+if __name__ == "__main__":
+    main()
