@@ -280,15 +280,22 @@ constexpr size_t CountRecognisers() {
   return n;
 }
 
+// The leading characters of a statement that screen the steps by their
+// starts.
+constexpr size_t kScreenedChars = 3;
+
 // kSteps without the pass-through, so that the statement loop visits only
-// steps that can act, and for each statement only those whose first
-// character and needs it meets.
+// steps that can act, and for each statement only those whose leading
+// characters and needs it meets.
 struct ActiveSteps {
   std::array<Recogniser, CountRecognisers()> recognisers{};
   // For each step, the first active one at or after it.
   std::array<uint8_t, std::size(kSteps) + 1> first_from{};
-  // The active steps (as bits) that a first character allows.
-  std::array<uint64_t, 256> by_first{};
+  // The active steps (as bits) that a character allows at each of the
+  // leading positions: a start that character there, or a start shorter than
+  // that. Past a statement's end the position reads as NUL, which allows
+  // every step but at the first position.
+  std::array<std::array<uint64_t, 256>, kScreenedChars> by_char{};
   // The active steps (as bits) with each kind of needs.
   std::array<uint64_t, static_cast<size_t>(Needs::kCount)> by_needs{};
 };
@@ -303,14 +310,24 @@ constexpr ActiveSteps MakeActiveSteps() {
     if (step.recogniser != nullptr) {
       active.recognisers[--n] = step.recogniser;
       const uint64_t bit = uint64_t{1} << n;
+      for (size_t pos = 1; pos < kScreenedChars; ++pos) active.by_char[pos][0] |= bit;
       if (step.starts.empty()) {
-        for (uint64_t& steps : active.by_first) steps |= bit;
-      }
-      // The first character of each start.
-      for (size_t i = 0; i < step.starts.size(); ++i) {
-        if (i == 0 || step.starts[i - 1] == '|') {
-          active.by_first[static_cast<unsigned char>(step.starts[i])] |= bit;
+        for (auto& position : active.by_char) {
+          for (uint64_t& steps : position) steps |= bit;
         }
+      }
+      // The leading characters of each start.
+      for (size_t begin = 0; begin < step.starts.size();) {
+        size_t end = begin;
+        while (end < step.starts.size() && step.starts[end] != '|') ++end;
+        for (size_t pos = 0; pos < kScreenedChars; ++pos) {
+          if (begin + pos < end) {
+            active.by_char[pos][static_cast<unsigned char>(step.starts[begin + pos])] |= bit;
+          } else {
+            for (uint64_t& steps : active.by_char[pos]) steps |= bit;
+          }
+        }
+        begin = end + 1;
       }
       active.by_needs[static_cast<size_t>(step.needs)] |= bit;
     }
@@ -362,7 +379,12 @@ uint64_t CandidateSteps(Session& s) {
   if (memo.summary != key || memo.facts != facts) {
     memo = {key, facts, StepsWithNeedsMet(b.summary, long_statement, drops, package)};
   }
-  return kActive.by_first[static_cast<unsigned char>(b.upper[0])] & memo.steps;
+  uint64_t steps = memo.steps;
+  for (size_t pos = 0; pos < kScreenedChars; ++pos) {
+    const char c = pos < b.statement_length || pos == 0 ? b.upper[pos] : '\0';
+    steps &= kActive.by_char[pos][static_cast<unsigned char>(c)];
+  }
+  return steps;
 }
 
 // Tries the recognisers from the step on until one finishes the statement.
