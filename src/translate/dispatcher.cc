@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "control/case_statement.h"
+#include "control/external_calls.h"
 #include "control/file_statements.h"
 #include "control/fpu_constant.h"
 #include "control/if_else.h"
@@ -38,9 +39,6 @@
 namespace qndx::translate {
 
 namespace {
-
-// Package selection does not exist yet, so no package is ever current.
-constexpr uint16_t kCurrentPackage = 0;
 
 using statement::StepResult;
 using statement::Verdict;
@@ -172,11 +170,19 @@ StepResult OneOperand(Session& s) {
   return Verdict::kGoOn;
 }
 
+// The constant belongs to the current package, and its name is written with
+// the package's prefix as every other definition's.
 StepResult EquConstant(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
-  return EnterEquConstant(s.labels, b.Statement(), b.Upper(), kCurrentPackage)
-             ? Verdict::kPassThrough
-             : Verdict::kNotClaimed;
+  const std::optional<size_t> name_length =
+      EnterEquConstant(s.labels, b.Statement(), b.Upper(), control::CurrentPackage(s));
+  if (!name_length) return Verdict::kNotClaimed;
+  const std::string_view name = b.Statement().substr(0, *name_length);
+  const std::string qualified = QualifyDefinedName(s, name);
+  if (qualified != name && !statement::RewriteStatement(s, 0, name.size(), qualified)) {
+    return Verdict::kDone;  // too long: reported
+  }
+  return Verdict::kPassThrough;
 }
 
 bool IncludeData(Session& s) { return TranslateDataInclude(s, s.statement.block.Upper()); }

@@ -153,6 +153,22 @@ TEST(TranslateLine, EquConstantsAreEnteredAndPassedThrough) {
   }
 }
 
+// Inside a package a constant is the package's: entered with its number and
+// written with its prefix, as label definitions are, so that the references
+// that get the prefix name it.
+TEST(TranslateLine, EquConstantsInsideAPackageAreQualified) {
+  Harness h;
+  h.s.packages.Select("X");
+  EXPECT_EQ(h.Translate("Lim EQU 5 // Mov AX,Lim // Package1__Two=2 // Txt = 'a'"),
+            Lines({"Package1__Lim EQU 5", "Mov AX,Package1__Lim", "Package1__Two=2",
+                   "Package1__Txt = 'a'"}));
+  EXPECT_EQ(h.s.labels.GetLabelValue("Lim", 1).value, 5);
+  EXPECT_EQ(h.s.labels.GetLabelValue("Two", 1).value, 2);
+  EXPECT_EQ(h.s.labels.GetConstantData("Txt", 1).type, labels::kTypeText);
+  EXPECT_FALSE(h.s.labels.FindLabel("Lim", 0).has_value());
+  EXPECT_EQ(h.s.labels.label_count(), 3u);
+}
+
 TEST(TranslateLine, OtherStatementsEnterNoConstant) {
   for (std::string_view line : {"Mov AX,5", "X EQU", "X EQU5", "X EQUAL 5", "Lbl:=5", "[X]=5"}) {
     Harness h;

@@ -26,13 +26,13 @@ std::optional<size_t> ValueOffset(std::string_view upper, size_t name_length) {
 
 }  // namespace
 
-bool EnterEquConstant(labels::LabelStore& labels, std::string_view statement,
-                      std::string_view upper, uint16_t package) {
+std::optional<size_t> EnterEquConstant(labels::LabelStore& labels, std::string_view statement,
+                                       std::string_view upper, uint16_t package) {
   size_t name_length = 0;
   while (name_length < statement.size() && IsWordChar(statement[name_length])) ++name_length;
-  if (name_length == 0) return false;
+  if (name_length == 0) return std::nullopt;
   const std::optional<size_t> value_offset = ValueOffset(upper, name_length);
-  if (!value_offset) return false;
+  if (!value_offset) return std::nullopt;
 
   const std::string_view name = statement.substr(0, name_length);
   const std::string_view value = statement.substr(*value_offset);
@@ -43,7 +43,7 @@ bool EnterEquConstant(labels::LabelStore& labels, std::string_view statement,
   } else if (const std::optional<uint16_t> block = labels.StoreTextValue(value)) {
     labels.DefineLabel(name, labels::kTypeText, *block, package);
   }
-  return true;
+  return name_length;
 }
 
 }  // namespace qndx::translate
