@@ -72,12 +72,14 @@ void SplitLibDirs(Session& s) {
   }
 }
 
-void RunPass1(Session& s) {
+void RunPass1(Session& s, const CommandLine& command_line) {
   PassBanner(s, "PASS-1");
   s.writer.set_suppressed(true);
   s.source.pass_number = 1;
   ResetPass(s);
   if (!s.writer.CreateOutput(s.intermediate_path)) throw RunStop{2};
+  // The output stack's bottom, as in pass 2 (no file is opened).
+  output::OpenIndirect(s, OutputNameFor(s, command_line.output_argument));
   IncludeList(s, s.config.include, false);
   s.file.name.file_name[0] = '\0';
   source::ProcessSourceFile(s, s.source_name, false);
@@ -222,7 +224,7 @@ int RunCompiler(Session& s, const std::vector<std::string>& args) {
 
     PassTimes times;
     times.start = s.host.TimeOfDay();
-    if (s.options.pass_count == 2) RunPass1(s);
+    if (s.options.pass_count == 2) RunPass1(s, command_line);
     RunPass2(s, command_line, times);
     PrintSummary(s, times);
     return ExitCode(s);

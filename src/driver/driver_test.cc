@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/memory_host.h"
+#include "session/session.h"
 
 namespace qndx {
 namespace {
@@ -133,6 +134,29 @@ TEST_F(DriverTest, TwoPassesReadBackTheSameLines) {
 
   // Pass 2 numbers the joined line as the one line it is in the intermediate file.
   EXPECT_EQ(File("J.ASM"), "QXC_SEU1:\r\n\\x QXC_SEU1;[J.QX3#1]\r\na,b;[J.QX3#2]\r\n");
+}
+
+// Indirect files that cannot be opened (a name too long, a full table, the
+// stack too deep) leave the pending label for the next one in both passes,
+// so both passes number their labels alike.
+TEST_F(DriverTest, FailedIndirectOpensLeaveThePendingLabelInBothPasses) {
+  std::string full_table;
+  for (int i = 1; i < 20; ++i) full_table += "{F" + std::to_string(i) + "}\r\n";
+  std::string too_deep;
+  for (int i = 0; i < 70; ++i) too_deep += "{D ";
+  const std::string sources[] = {
+      "->{{AAAAAAAAA ->\r\n",
+      "Mov SI,OFFSET\r\n{LONGLONGNAME1.IND\r\nMov DI,OFFSET\r\n}\r\n{OK\r\nDB 1\r\n}\r\n",
+      full_table + "Mov SI,OFFSET\r\n{G}\r\nMov DI,OFFSET\r\n",
+      too_deep + "\r\nMov SI,OFFSET\r\n{X}\r\nMov DI,OFFSET\r\n",
+  };
+  for (const std::string& source : sources) {
+    host.AddFile("P.QX3", source);
+    Session s(host);
+    RunCompiler(s, {"/2", "P"});
+    EXPECT_EQ(s.pass_counters[0].struct_labels, s.pass_counters[1].struct_labels) << source;
+    EXPECT_GE(s.pass_counters[1].struct_labels, 0) << source;
+  }
 }
 
 TEST_F(DriverTest, ExitCodesAndErrorFile) {

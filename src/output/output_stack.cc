@@ -41,37 +41,45 @@ std::string IndirectPath(const Session& s, std::string_view name) {
 }
 
 bool OpenIndirect(Session& s, std::string_view raw_name) {
-  if (s.writer.suppressed()) {
-    // No file in pass 1, but the pending label is used up as in pass 2.
-    s.outputs.pending_forward_label = -1;
-    return true;
-  }
+  // Pass 1 opens no file and reports nothing, but keeps the table and the
+  // stack as pass 2 does: the opens that fail and the pending label they
+  // leave are the same in both passes.
+  const bool files = !s.writer.suppressed();
   OutputStack& o = s.outputs;
   std::string name(raw_name);
   for (char& c : name) c = ToUpper(c);
 
   // An empty name stands for a block whose name was refused (reported).
   if (o.depth() >= kMaxOutputDepth || name.empty()) {
-    if (!name.empty()) s.reporter.ReportMessage(diag::msg::kIndirectTooDeep);
-    if (o.depth() > 0) s.writer.CloseOutput();
+    if (files && !name.empty()) s.reporter.ReportMessage(diag::msg::kIndirectTooDeep);
+    if (files && o.depth() > 0) s.writer.CloseOutput();
     PushLevel(s, OutputStack::kFailedLevel);
     return false;
   }
   o.align_filler = FillerFor(name);
-  if (o.depth() > 0) s.writer.CloseOutput();
+  if (files && o.depth() > 0) s.writer.CloseOutput();
 
   size_t entry = 0;
   while (entry < o.entry_count && o.entries[entry].name != name) ++entry;
   const bool is_main = o.entry_count == 0;
   if (entry == o.entry_count && !is_main &&
       (name.size() > kMaxIndirectNameLength || o.entry_count == kMaxOutputEntries)) {
-    if (name.size() > kMaxIndirectNameLength) {
+    if (!files) {
+      // Reported in pass 2.
+    } else if (name.size() > kMaxIndirectNameLength) {
       s.reporter.ReportMessage(diag::msg::kTooLongFilename);
     } else {
       s.reporter.ReportMessage(diag::msg::kTooManyIndirect);
     }
     PushLevel(s, OutputStack::kFailedLevel);
     return false;
+  }
+  if (!files) {
+    // The entry has no content: pass 1 has nothing to copy.
+    if (entry == o.entry_count) o.entries[o.entry_count++].name = name;
+    PushLevel(s, static_cast<int>(entry));
+    o.pending_forward_label = -1;
+    return true;
   }
 
   const std::string path = IndirectPath(s, name);
@@ -100,13 +108,14 @@ bool OpenIndirect(Session& s, std::string_view raw_name) {
 }
 
 bool CloseIndirect(Session& s) {
-  if (s.writer.suppressed()) return true;
+  // Pass 1 pops the stack as pass 2 does, without files or reports.
+  const bool files = !s.writer.suppressed();
   OutputStack& o = s.outputs;
   if (o.depth() == 0) {
-    s.reporter.ReportMessage(diag::msg::kCannotCloseIndirect);
+    if (files) s.reporter.ReportMessage(diag::msg::kCannotCloseIndirect);
     return false;
   }
-  s.writer.CloseOutput();
+  if (files) s.writer.CloseOutput();
   if (o.excess_levels > 0) {
     --o.excess_levels;
   } else {
@@ -118,6 +127,7 @@ bool CloseIndirect(Session& s) {
   if (entry == OutputStack::kFailedLevel) return true;
   const std::string& name = o.entries[static_cast<size_t>(entry)].name;
   o.align_filler = FillerFor(name);
+  if (!files) return true;
   if (!s.writer.AppendOutput(IndirectPath(s, name))) {
     s.reporter.ReportMessage(diag::msg::kCannotReopenFile, name);
     return false;

@@ -52,9 +52,12 @@ struct OutputStack {
   }
 };
 
-// Makes the named file the current output and pushes it. Nothing in pass 1.
+// Makes the named file the current output and pushes it. While output is
+// suppressed (pass 1) no file is opened and nothing is reported, but the
+// table and the stack change as they would with files.
 bool OpenIndirect(Session& s, std::string_view name);
-// Pops the current output and makes the one below current again.
+// Pops the current output and makes the one below current again; while
+// output is suppressed only the stack changes.
 bool CloseIndirect(Session& s);
 // The path of an output file: indirect files (".IND") live in the
 // temporary directory.
