@@ -134,6 +134,13 @@ TEST_F(DriverTest, TwoPassesReadBackTheSameLines) {
 
   // Pass 2 numbers the joined line as the one line it is in the intermediate file.
   EXPECT_EQ(File("J.ASM"), "QXC_SEU1:\r\n\\x QXC_SEU1;[J.QX3#1]\r\na,b;[J.QX3#2]\r\n");
+
+  // Empty lines are copied and read back as empty lines.
+  host.AddFile("E.QX3", "\r\na\r\n\r\n\r\nb\r\n\r\n");
+  EXPECT_EQ(Run({"/2", "E"}), 0);
+  EXPECT_EQ(File("QNDX$OBJ.QX2"),
+            ".OPEN 0 E.QX3\r\n\r\na\r\n\r\n\r\nb\r\n\r\n.CLOSE\r\n.PACKAGE OFF\r\n");
+  EXPECT_EQ(File("E.ASM"), "a;[E.QX3#2]\r\nb;[E.QX3#5]\r\n");
 }
 
 // Indirect files that cannot be opened (a name too long, a full table, the
