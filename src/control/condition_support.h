@@ -26,7 +26,7 @@ class VirtualCharge {
   VirtualCharge(VirtualStack& stack, size_t size) : stack_(stack), size_(size) {
     stack_.Push(size_);
   }
-  ~VirtualCharge() { stack_.Release(size_); }
+  ~VirtualCharge() noexcept { stack_.Release(size_); }
   VirtualCharge(const VirtualCharge&) = delete;
   VirtualCharge& operator=(const VirtualCharge&) = delete;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/run_stop.h"
+#include "control/condition_support.h"
 #include "control/condition_test_support.h"
 #include "control/test_session.h"
 #include "translate/dispatcher.h"
@@ -45,6 +46,27 @@ void Check(const Case& c) {
   EXPECT_EQ(got.result, c.result) << c.text << " negate=" << c.negate;
   EXPECT_EQ(got.warnings, c.warnings) << c.text;
   EXPECT_EQ(got.errors, c.errors) << c.text;
+}
+
+// A charge whose block was taken away behind its back releases nothing
+// below the bottom and reports the imbalance instead of throwing from its
+// destructor while the run is already stopping.
+TEST(VirtualCharge, ImbalanceIsReportedNotThrown) {
+  TestSession t;
+  try {
+    const VirtualCharge charge(t.s.vstack, 9);
+    t.s.vstack.Pop(9);
+    throw RunStop{3};
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.exit_code, 3);
+  }
+  EXPECT_EQ(t.s.vstack.used(), 0u);
+  EXPECT_EQ(t.errors(), 1u);
+  {
+    const VirtualCharge charge(t.s.vstack, 9);
+    EXPECT_EQ(t.s.vstack.used(), VirtualStack::Rounded(9));
+  }
+  EXPECT_EQ(t.s.vstack.used(), 0u);
 }
 
 TEST(ConditionFlags, NegationAndExchange) {

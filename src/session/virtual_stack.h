@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "common/host.h"
@@ -37,13 +38,16 @@ class VirtualStack {
 // it on every way out of the scope.
 template <typename T>
 class SavedBlock {
+  // The restore runs in the destructor, which must not throw.
+  static_assert(std::is_nothrow_copy_assignable_v<T>, "a saved block is restored without throwing");
+
  public:
   SavedBlock(VirtualStack& stack, T& live, size_t charged_size)
       : stack_(stack), live_(live), size_(charged_size) {
     stack_.Push(size_);
     saved_ = live_;
   }
-  ~SavedBlock() {
+  ~SavedBlock() noexcept {
     live_ = saved_;
     stack_.Release(size_);
   }
