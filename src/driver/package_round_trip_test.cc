@@ -82,6 +82,23 @@ TEST_F(PackageRoundTripTest, LineEndsDoNotChangeTheRecordedSize) {
   EXPECT_TRUE(Said("Including \"GFX.INC\"  File size changed!\r\n"));
 }
 
+// Under NASM directives the package's variables come back in the data
+// section; the code after the include stays in the code section.
+TEST_F(PackageRoundTripTest, NasmVariablesComeBackAmongTheVariables) {
+  host.AddFile("CNT.INC", "VAR Count:DW=1\r\n");
+  ASSERT_EQ(Run({"/NASM", "/QXO", "cnt"}), 0);
+  EXPECT_NE(File("CNT.QXO").find("\r\n{VAR\r\nSECTION .bss\r\nCount DW ?"), std::string::npos)
+      << File("CNT.QXO");
+  host.AddFile("MAIN.QX3", "INCLUDE cnt.qxo\r\nVAR Own:DB\r\nNop\r\n");
+  ASSERT_EQ(Run({"/NASM", "main"}), 0);
+  const std::string out = File("MAIN.ASM");
+  const size_t section = out.find("SECTION .bss");
+  ASSERT_NE(section, std::string::npos) << out;
+  EXPECT_LT(out.find("Nop;"), section) << out;
+  EXPECT_LT(section, out.find("Count DW ?")) << out;
+  EXPECT_LT(section, out.find("Own DB ?")) << out;
+}
+
 TEST_F(PackageRoundTripTest, LibraryEmitsOnlyCalledProcedures) {
   host.AddFile("UTIL.LIB",
                "; kept: before the first procedure\r\n"

@@ -93,8 +93,11 @@ void PackIndirect(Session& s) {
     s.writer.EndLine("}");
   }
   if (var_file) {
-    if (s.options.nasm_directives) s.writer.EndLine("SECTION .bss");
+    // The section line goes inside the block: read back from the package it
+    // then lands among the variables, not in the code where the package is
+    // included.
     s.writer.EndLine("{VAR");
+    if (s.options.nasm_directives) s.writer.EndLine("SECTION .bss");
     IncludeText(s, s.config.tempdir + "VAR.IND", true);
     s.writer.EndLine("}");
   }
