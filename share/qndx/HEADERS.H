@@ -29,6 +29,8 @@
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
         ORG 100h
         SECTION .text
@@ -58,6 +60,8 @@ QNDX ?= qndx
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
 %define QX_STACK_SIZE %2
 %ifndef QX_STACK_SIZE
@@ -127,6 +131,8 @@ QNDX ?= qndx
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
 %define QX_STACK_SIZE %2
 %ifndef QX_STACK_SIZE
@@ -196,6 +202,8 @@ QNDX ?= qndx
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
 %define QX_STACK_SIZE %2
 %ifndef QX_STACK_SIZE
@@ -278,6 +286,8 @@ QNDX ?= qndx
 %idefine ptr
 %idefine small
 %idefine rep32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         EXTERN _exit, _exitcode
         EXTERN v86r_AX, v86r_BX, v86r_CX, v86r_DX, v86r_DS, v86r_ES
         EXTERN v86r_AH, v86r_AL, v86r_BH, v86r_BL, v86r_DH, v86r_DL
@@ -329,6 +339,8 @@ LINK ?= tlink
 %idefine offset
 %idefine ptr
 %idefine rep32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 32
         SEGMENT _TEXT PUBLIC ALIGN=16 USE32 CLASS=CODE
         ..start:
@@ -360,6 +372,8 @@ QNDX ?= qndx
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
         ORG 100h
         SECTION .text
@@ -389,6 +403,8 @@ QNDX ?= qndx
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
 %define QX_STACK_SIZE %2
 %ifndef QX_STACK_SIZE
@@ -458,6 +474,8 @@ QNDX ?= qndx
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
 %define QX_STACK_SIZE %2
 %ifndef QX_STACK_SIZE
@@ -527,6 +545,8 @@ QNDX ?= qndx
 %idefine ptr
 ; REP32: repeat with ECX as the count (address-size prefix)
 %idefine rep32 a32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 16
 %define QX_STACK_SIZE %2
 %ifndef QX_STACK_SIZE
@@ -609,6 +629,8 @@ QNDX ?= qndx
 %idefine ptr
 %idefine small
 %idefine rep32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         EXTERN _exit, _exitcode
         EXTERN v86r_AX, v86r_BX, v86r_CX, v86r_DX, v86r_DS, v86r_ES
         EXTERN v86r_AH, v86r_AL, v86r_BH, v86r_BL, v86r_DH, v86r_DL
@@ -660,6 +682,8 @@ LINK ?= tlink
 %idefine offset
 %idefine ptr
 %idefine rep32 rep
+; "?" in the constant data stands for zero, as in TASM
+[warning -zeroing]
         BITS 32
         SEGMENT _TEXT PUBLIC ALIGN=16 USE32 CLASS=CODE
         ..start:
