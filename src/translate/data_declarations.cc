@@ -17,6 +17,7 @@
 #include "statement/statement_state.h"
 #include "statement/statement_text.h"
 #include "translate/dispatcher.h"
+#include "translate/operator_statements.h"
 
 namespace qndx::translate {
 
@@ -147,7 +148,7 @@ void TranslateVar(Session& s, std::string_view text) {
       std::string operand = QualifiedName(s, name);
       if (nasm) operand = std::string(NasmSize(type)) + "[" + operand + "]";
       if (d.target) {
-        s.emitter.ExpandTemplate("Mov %1,OFFSET %2", operand, *d.target);
+        s.emitter.ExpandTemplate("Mov %1,OFFSET %2", operand, OffsetOperand(s, *d.target));
       } else if (value == "POP") {
         s.emitter.ExpandTemplate("POP %1", operand);
       } else {
@@ -175,7 +176,7 @@ void TranslateConst(Session& s, std::string_view text) {
     value = EvaluatedValue(s, *d.value);
   } else if (d.target) {
     value = "OFFSET  ";
-    value += *d.target;
+    value += OffsetOperand(s, *d.target);
   }
   std::string type;
   if (d.type) {

@@ -104,6 +104,11 @@ TEST(NasmForms, EachFlavourWritesItsOwnText) {
       {{"SI->[Msg+BX]"}, Lines({"Lea SI,[Msg+BX]"}), Lines({"Lea SI,[Msg+BX]"})},
       {{"[p]->Msg"}, Lines({"Mov [p],OFFSET Msg"}), Lines({"Mov Word [p],OFFSET Msg"})},
       {{"Word [p]->Msg"}, Lines({"Mov Word [p],OFFSET Msg"}), Lines({"Mov Word [p],OFFSET Msg"})},
+      // OFFSET of a bracketed name, also of the pending label, takes the name.
+      {{"[p]->[Msg]"}, Lines({"Mov [p],OFFSET [Msg]"}), Lines({"Mov Word [p],OFFSET Msg"})},
+      {{"[p]->"}, Lines({"Mov [p],OFFSET QXC_IF0"}), Lines({"Mov Word [p],OFFSET QXC_IF0"})},
+      {{"VAR q->"}, Lines({"Mov q,OFFSET QXC_IF0"}), Lines({"Mov WORD [q],OFFSET QXC_IF0"})},
+      {{"SI->"}, Lines({"Lea SI,QXC_IF0"}), Lines({"Lea SI,[QXC_IF0]"})},
   };
   for (const Case& c : cases) {
     const std::string first(*c.source.begin());

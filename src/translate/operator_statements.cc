@@ -156,16 +156,25 @@ void LoadAddress(Session& s, const std::string& left, std::string_view right) {
     const bool bracket = nasm && address.find('[') == std::string_view::npos;
     s.emitter.ExpandTemplate(bracket ? "Lea %1,[%2]" : "Lea %1,%2", left, address);
   } else if (!nasm || StartsWithSize(left)) {
-    s.emitter.ExpandTemplate("Mov %1,OFFSET %2", left, address);
+    s.emitter.ExpandTemplate("Mov %1,OFFSET %2", left, OffsetOperand(s, address));
   } else {
     s.emitter.ExpandTemplate(s.target.target_mode == output::TargetMode::kRealMode
                                  ? "Mov Word %1,OFFSET %2"
                                  : "Mov Dword %1,OFFSET %2",
-                             left, address);
+                             left, OffsetOperand(s, address));
   }
 }
 
 }  // namespace
+
+std::string_view OffsetOperand(const Session& s, std::string_view address) {
+  if (!s.options.nasm_syntax || address.size() < 3 || address.front() != '[' ||
+      address.back() != ']') {
+    return address;
+  }
+  const std::string_view inner = address.substr(1, address.size() - 2);
+  return inner.find_first_of("[]") == std::string_view::npos ? inner : address;
+}
 
 bool TranslatePrefixOperator(Session& s) {
   const std::string_view statement = s.statement.block.Statement();

@@ -27,4 +27,9 @@ inline constexpr std::string_view kOneOperandStarts =
     "XOR |ADD |SUB |OR |TEST |SHL |SHR |SAR |RCL |RCR |ROL |ROR ";
 bool CompleteOneOperand(Session& s);
 
+// The operand that OFFSET takes under NASM syntax: a memory operand that is
+// one bracketed name ("[Buf]", also the reference to a pending label) stands
+// for that name, since OFFSET reads as nothing there. Other text unchanged.
+std::string_view OffsetOperand(const Session& s, std::string_view address);
+
 }  // namespace qndx::translate
