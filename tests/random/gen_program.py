@@ -84,6 +84,11 @@ class GotoPending(Exception):
     """A jump to the pending label of the innermost open IF."""
 
 
+def hex_text(v, suffix="h"):
+    h = "%X" % v
+    return ("0" + h if h[0] in "ABCDEF" else h) + suffix
+
+
 def signed(v, size):
     v &= MASK[size]
     return v - (1 << size) if v >> (size - 1) else v
@@ -763,6 +768,7 @@ class Gen:
         self.r = rng
         self.cpu386 = rng.random() < 0.8
         self.cpu = ".386" if self.cpu386 else rng.choice([".8086", ".186", ".286"])
+        self.header = rng.choice([None] * 7 + [".EXE1", ".EXE2", ".EXE3"])
         self.locked = set()          # register slots and memory names loops count in
         self.serial = 0
         self.procs = []
@@ -777,6 +783,7 @@ class Gen:
         self.in_proc = None
         self.cx_busy = 0
         self.cxz_ok = False
+        self.counters = []           # loop counters in memory
         self.pushed = 0              # values on the stack that the current code must pop
 
     def name(self, stem):
@@ -805,10 +812,7 @@ class Gen:
             return Imm(v, str(v))
         choice = r.random()
         if choice < 0.2:
-            h = "%X" % v
-            if h[0] in "ABCDEF":
-                h = "0" + h
-            return Imm(v, h + r.choice("hH"))
+            return Imm(v, hex_text(v, r.choice("hH")))
         if choice < 0.3 and 48 <= v <= 122 and chr(v).isalnum():
             return Imm(v, "'%s'" % chr(v))
         if choice < 0.35 and self.equs:
@@ -877,7 +881,8 @@ class Gen:
     def leaf(self):
         r = self.r
         kinds = ["move"] * 5 + ["arith"] * 5 + ["shift"] * 2 + ["unary"] * 2 + ["asm"] * 4 + \
-            ["swap"] * 2 + ["mul"] + ["print"] * 3 + ["text"] + ["pair"] + ["addr"]
+            ["swap"] * 2 + ["mul"] + ["print"] * 3 + ["text"] + ["pair"] + ["addr"] + \
+            ["double"] + ["through"] + ["dos"] + ["upcase"] + ["pointer"]
         for _ in range(20):
             k = r.choice(kinds)
             made = getattr(self, "leaf_" + k)()
@@ -1110,6 +1115,98 @@ class Gen:
                                                           dst.text("lower"), reg.text("lower")),
                     lambda m: dst.set(m, m.mem[(name, 2 * k)]))
 
+    def leaf_double(self):
+        """Double words: LDDI, SDD and SDDM into a DD constant."""
+        if not self.cpu386 or not self.dwords:
+            return None
+        r = self.r
+        name = r.choice(self.dwords)
+        k = r.choice(["lddi", "sdd", "sddm", "eax"])
+        if k == "lddi":
+            regs = self.free_regs(16)
+            v = r.randint(0, 0xFFFFFFFF)
+            if len(regs) >= 2 and self.chance(0.5):
+                hi, lo = r.sample(regs, 2)
+                return Leaf("LDDI %s:%s,%s" % (hi.text(), lo.text(), hex_text(v)),
+                            lambda m: (lo.set(m, v), hi.set(m, v >> 16)))
+            hi, lo = Mem(name, 16, 2), Mem(name, 16, 0)
+            return Leaf("LDDI [%s+2]:[%s],%d" % (name, name, v),
+                        lambda m: (lo.set(m, v), hi.set(m, v >> 16)))
+        if k == "eax":
+            if "A" in self.locked or (self.in_proc is not None and "AX" not in self.in_proc):
+                return None
+            hi, lo = r.randint(0, 65535), r.randint(0, 65535)
+            return Leaf("EAX := %d:%d" % (hi, lo), lambda m: Reg("EAX").set(m, (hi << 16) | lo))
+        regs = self.read_regs(16)
+        hi, lo = r.sample(regs, 2)
+        dst_lo, dst_hi = Mem(name, 16, 0), Mem(name, 16, 2)
+        if dst_lo.name in self.locked:
+            return None
+        word = "SDD" if k == "sdd" else "SDDM"
+        return Leaf("%s [%s],%s:%s" % (word, name, hi.text(), lo.text()),
+                    lambda m: (lambda a, b: (dst_lo.set(m, b), dst_hi.set(m, a)))(hi.get(m), lo.get(m)))
+
+    def leaf_through(self):
+        """RMOV through AX or a named register, SMOV through the stack."""
+        r = self.r
+        dst = self.dest(16)
+        if dst is None:
+            return None
+        src = self.source(16, dst, imm=not dst.is_mem)
+        k = r.choice(["rmov", "rmovr", "smov"])
+        if k == "smov":
+            if src.is_imm and not self.cpu386:
+                return None
+            return Leaf("SMOV %s,%s" % (dst.text(), src.text()), lambda m: dst.set(m, src.get(m)))
+        via = "AX" if k == "rmov" else r.choice(["AX", "BX", "DX", "SI", "DI"])
+        reg = Reg(via)
+        if reg.slot in self.locked or (self.in_proc is not None and via not in self.in_proc):
+            return None
+        if not dst.is_mem and dst.name == via:
+            return None
+        word = "RMOV" if k == "rmov" else "RMOV(%s)" % via
+
+        def run(m):
+            reg.set(m, src.get(m))
+            dst.set(m, reg.get(m))
+        return Leaf("%s %s,%s" % (word, dst.text(), src.text()), run)
+
+    def leaf_dos(self):
+        """Characters written through DOS: a register group, DOS 2, WRITECHR lists."""
+        r = self.r
+        chars = [r.choice("abcdefxyz0123456789") for _ in range(r.randint(1, 3))]
+        k = r.choice(["int", "dos", "chr"])
+        text = "".join(chars)
+        if k == "int":
+            return Leaf("PUSH AX,DX // INT 21h #(AH=2, DL='%s') // POP" % chars[0],
+                        lambda m: m.write(chars[0]))
+        if k == "dos":
+            return Leaf("PUSH AX,DX // mov dl,'%s' // DOS 2 // POP" % chars[0], lambda m: m.write(chars[0]))
+        items = ",".join("'%s'" % c if self.chance(0.6) else str(ord(c)) for c in chars)
+        return Leaf("PUSH(AX,DX) WRITECHR %s" % items, lambda m: m.write(text))
+
+    def leaf_upcase(self):
+        dst = self.dest(8)
+        if dst is None or dst.is_mem:
+            return None
+
+        def run(m):
+            v = dst.get(m)
+            if ord("a") <= v <= ord("z"):
+                dst.set(m, v - 32)
+        return Leaf("UPCASE %s" % dst.text(), run)
+
+    def leaf_pointer(self):
+        """An address kept by VAR name->target, read back through BX."""
+        if not self.pointers:
+            return None
+        name, table, values = self.r.choice(self.pointers)
+        dst = self.dest(16)
+        if dst is None or dst.is_mem or dst.name == "BX":
+            return None
+        return Leaf("PUSH(BX) mov bx, [%s] // mov %s, [bx]" % (name, dst.text("lower")),
+                    lambda m: dst.set(m, m.mem[(table, 0)]))
+
     # conditions
     def operand_pair(self):
         """Two operands that may be compared."""
@@ -1264,6 +1361,7 @@ class Gen:
             return c, c.slot
         name = self.name("Cnt")
         self.decls.append("        VAR %s:DW" % name)
+        self.counters.append(name)
         return Mem(name, 16), name
 
     def st_while(self):
@@ -1541,11 +1639,13 @@ class Gen:
             name = self.name("Var")
             v = r.randint(0, 65535) if self.chance(0.5) else r.randint(0, 20)
             self.decls.append("        VAR %s:DW=%d" % (name, v))
+            init_mem[(name, 0)] = v
             self.words.append((name, 0))
         for _ in range(r.randint(0, 2)):
             name = self.name("Byt")
             v = r.randint(0, 255)
             self.decls.append("        VAR %s:DB=%d" % (name, v))
+            init_mem[(name, 0)] = v
             self.bytes.append((name, 0))
         for _ in range(r.randint(0, 2)):
             name = self.name("Cst")
@@ -1565,10 +1665,58 @@ class Gen:
         if self.cpu386 and self.chance(0.5):
             name = self.name("Dbl")
             v = r.randint(0, 0xFFFFFFFF)
-            self.data.append("%s dd %d" % (name, v))
+            self.decls.append("        CONST %s DD %d" % (name, v))
             init_mem[(name, 0)] = v & 0xFFFF
             init_mem[(name, 2)] = v >> 16
             self.dwords.append(name)
+        self.pointers = []
+        if self.tables and self.chance(0.5):
+            name = self.name("Ptr")
+            table, values = r.choice(self.tables)
+            self.decls.append("        VAR %s->%s" % (name, table))
+            self.pointers.append((name, table, values))
+        if self.chance(0.4):
+            # Names declared together, with one value; an array; a typed word.
+            names = [self.name("Two"), self.name("Two")]
+            v = r.randint(0, 65535)
+            self.decls.append("        VAR %s:DW=%d" % (",".join(names), v))
+            for n in names:
+                init_mem[(n, 0)] = v
+                self.words.append((n, 0))
+        if self.chance(0.4):
+            name = self.name("Arr")
+            n = r.randint(2, 4)
+            self.decls.append("        VAR %s:DW*%d" % (name, n))
+            for i in range(n):
+                v = r.randint(0, 65535)
+                self.decls.append("        mov word [%s+%d], %d" % (name, 2 * i, v))
+                init_mem[(name, 2 * i)] = v
+            self.words.append((name, 2 * r.randrange(n)))
+        if self.chance(0.3):
+            name = self.name("Sgn")
+            v = r.randint(-30000, 30000)
+            self.decls.append("        VAR %s:IW=%d" % (name, v))
+            init_mem[(name, 0)] = v & 0xFFFF
+            self.words.append((name, 0))
+        if self.chance(0.3):
+            name = self.name("Raw")
+            v = r.randint(0, 65535)
+            self.decls.append("        VAR: %s DW ?" % name)
+            self.decls.append("        mov word [%s], %d" % (name, v))
+            init_mem[(name, 0)] = v
+            self.words.append((name, 0))
+        if self.chance(0.3):
+            name = self.name("Cw")
+            v = r.randint(0, 255)
+            self.decls.append("        CONST: %s DB %d" % (name, v))
+            init_mem[(name, 0)] = v
+            self.bytes.append((name, 0))
+        if self.chance(0.3):
+            name = self.name("Chr")
+            c = r.choice("abcxyzABC")
+            self.decls.append("        VAR %s:DB='%s'" % (name, c))
+            init_mem[(name, 0)] = ord(c)
+            self.bytes.append((name, 0))
         for _ in range(r.randint(0, 2)):
             name = self.name("Lim").upper() if self.chance(0.5) else self.name("Lim")
             v = r.randint(0, 30)
@@ -1595,26 +1743,17 @@ class Gen:
         init, main, exit_reg, init_mem = self.program()
         m = Machine()
         m.mem.update(init_mem)
-        var_inits = []
-        for line in self.decls:
-            parts = line.split()
-            if parts[0] == "VAR" and "=" in parts[1]:
-                name, rest = parts[1].split(":")
-                size = 16 if rest.startswith("DW") else 8
-                v = int(rest.split("=")[1])
-                m.mem[(name, 0)] = v
-            elif parts[0] == "VAR":
-                m.mem[(parts[1].split(":")[0], 0)] = 0
-                var_inits.append(parts[1].split(":")[0])
+        for name in self.counters:
+            m.mem[(name, 0)] = 0
         run_block(init, m)
         run_block(main, m)
         code = Reg(exit_reg).get(m)
-        lines = ["; random program %s" % seed_text, self.cpu]
+        lines = ["; random program %s" % seed_text] + ([self.header] if self.header else []) + [self.cpu]
         for n, v in self.equs.items():
             lines.append("%s EQU %d" % (n, v))
         lines += self.decls
         # Loop counters in memory start at zero before anything uses them.
-        for name in var_inits:
+        for name in self.counters:
             lines.append("        mov word [%s], 0" % name)
         lines += block_lines(init, "        ")
         lines += block_lines(main, "        ")

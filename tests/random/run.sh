@@ -45,6 +45,7 @@ check_one() {
   local code=$?
   if [ "$code" -ge 2 ] || [ ! -f "$dir/PROG.ASM" ] || ! grep -q '^Errors: 0 ' "$dir/compile.log"; then
     echo "the compiler reported errors (exit code $code)" >"$dir/failure"
+    [ -f "$dir/compile.log" ] || ls -la "$dir" >>"$dir/failure"
     return
   fi
   if ! (cd "$dir" && timeout 60 nasm -f bin -o PROG.COM PROG.ASM >nasm.log 2>&1) || [ -s "$dir/nasm.log" ]; then
