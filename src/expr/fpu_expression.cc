@@ -498,6 +498,9 @@ std::string MakeFpuConstantOperand(Session& s, Extended value, bool define) {
   for (char& c : name) {
     if (c == '-') c = 'M';
   }
+  // A package's items join those of the program that includes it: its base
+  // name keeps them apart.
+  if (s.options.package_compile) name = s.options.base_name + "_" + name;
   if (define && s.operands.pass.fpu_expression_constants.insert(name).second) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const uint64_t bits = DoubleBits(value);

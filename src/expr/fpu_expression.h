@@ -40,8 +40,9 @@ struct SplitPosition {
 SplitPosition FindSplitOperator(std::string_view text, char op);
 
 // The operand text of a constant: "FPU_" and its float text. Under NASM
-// syntax the name has "M" for each "-" and the operand is the quadword at
-// that name, for which the constants file gets one data item per pass.
+// syntax the name has "M" for each "-" (and, in a package, the base name and
+// "_" in front) and the operand is the quadword at that name, for which the
+// constants file gets one data item per pass.
 std::string MakeFpuConstantOperand(Session& s, Extended value, bool define);
 
 }  // namespace qndx::expr

@@ -134,6 +134,15 @@ TEST_F(FpuExpressionTest, NasmConstantsAreDataItems) {
             "FPU_M2.50000000000000000EM0001 DQ 0BFD0000000000000h\r\n");
 }
 
+TEST_F(FpuExpressionTest, PackageConstantsCarryTheBaseName) {
+  s.options.nasm_syntax = true;
+  s.options.package_compile = true;
+  s.options.base_name = "MATH";
+  EXPECT_EQ(Compile("X*2"), "FLD X|FMUL qword [MATH_FPU_2.00000000000000000E0000]");
+  output::CloseIndirect(s);
+  EXPECT_EQ(File("CONST.IND"), "MATH_FPU_2.00000000000000000E0000 DQ 04000000000000000h\r\n");
+}
+
 // A small x87 model that runs the emitted lines.
 class Machine {
  public:
