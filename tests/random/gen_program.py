@@ -783,6 +783,7 @@ class Gen:
         self.in_proc = None
         self.cx_busy = 0
         self.cxz_ok = False
+        self.in_scope = False
         self.counters = []           # loop counters in memory
         self.pushed = 0              # values on the stack that the current code must pop
 
@@ -821,7 +822,18 @@ class Gen:
                     return Imm(v, n)
         return Imm(v, str(v))
 
+    def size(self):
+        """An operand size: words mostly, bytes, double words on the 386."""
+        x = self.r.random()
+        if self.cpu386 and x < 0.12:
+            return 32
+        return 16 if x < 0.72 else 8
+
     def free_regs(self, size):
+        if size == 32:
+            return [Reg("E" + n) for n in ("AX", "BX", "CX", "DX")
+                    if REGS[n][0] not in self.locked and not (n == "CX" and self.cx_busy) and
+                    (self.in_proc is None or n in self.in_proc)]
         out = []
         for name in WORD_REGS:
             slot = REGS[name][0]
@@ -836,10 +848,12 @@ class Gen:
         return out
 
     def read_regs(self, size):
-        names = [n for n in REGS if REGS[n][2] == size]
+        names = [n for n in REGS if REGS[n][2] == size and (size != 32 or self.cpu386)]
         return [Reg(n) for n in names if n != "BP" or size == 16]
 
     def mems(self, size, writable):
+        if size == 32:
+            return []
         pool = self.words if size == 16 else self.bytes
         out = []
         for name, off in pool:
@@ -849,7 +863,7 @@ class Gen:
         return out
 
     def dest(self, size=None):
-        size = size or (16 if self.chance(0.7) else 8)
+        size = size or self.size()
         regs = self.free_regs(size)
         mems = self.mems(size, True)
         if mems and (not regs or self.chance(0.3)):
@@ -882,7 +896,7 @@ class Gen:
         r = self.r
         kinds = ["move"] * 5 + ["arith"] * 5 + ["shift"] * 2 + ["unary"] * 2 + ["asm"] * 4 + \
             ["swap"] * 2 + ["mul"] + ["print"] * 3 + ["text"] + ["pair"] + ["addr"] + \
-            ["double"] + ["through"] + ["dos"] + ["upcase"] + ["pointer"]
+            ["double"] + ["through"] + ["dos"] + ["upcase"] + ["pointer"] + ["local_data"]
         for _ in range(20):
             k = r.choice(kinds)
             made = getattr(self, "leaf_" + k)()
@@ -908,8 +922,8 @@ class Gen:
         dst = self.dest()
         if dst is None:
             return None
-        if self.cpu386 and not dst.is_mem and dst.size == 16 and self.chance(0.15):
-            src = self.r.choice(self.read_regs(8))
+        if self.cpu386 and not dst.is_mem and dst.size >= 16 and self.chance(0.15):
+            src = self.r.choice(self.read_regs(8) + (self.read_regs(16) if dst.size == 32 else []))
             return Leaf("%s := %s" % (dst.text(), src.text()), lambda m: dst.set(m, src.get(m)))
         src = self.source(dst.size, dst)
         if src.is_mem and src.name == getattr(dst, "name", None) and src.offset == dst.offset:
@@ -920,9 +934,9 @@ class Gen:
         if form == "mov":
             text = "mov %s, %s" % (dst.text("lower"), src.text("lower"))
         elif form == "assign" and src.is_imm and src.value >= 0 and not dst.is_mem:
-            hi_max = 255 if dst.size == 16 else 15
-            hi, lo = self.r.randint(0, hi_max), self.r.randint(0, 15 if dst.size == 8 else 255)
-            v = hi * (256 if dst.size == 16 else 16) + lo
+            unit = {8: 16, 16: 256, 32: 65536}[dst.size]
+            hi, lo = self.r.randint(0, unit - 1), self.r.randint(0, unit - 1)
+            v = hi * unit + lo
             return Leaf("%s := %d:%d" % (dst.text(), hi, lo), lambda m: dst.set(m, v))
         else:
             text = "%s := %s" % (dst.text(), src.text())
@@ -1056,12 +1070,14 @@ class Gen:
 
     def text_value(self):
         r = self.r
-        alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,-=+"
+        # Quotes and "$" aside, any character: separators and comment marks are text here.
+        alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" + \
+            " .,-=+;:/*%#\"<>&!?[](){}|~^@\\"
         return "".join(r.choice(alphabet) for _ in range(r.randint(1, 8)))
 
     def leaf_text(self):
         r = self.r
-        k = r.choice(["write", "writeln", "chr", "str"])
+        k = r.choice(["write", "writeln", "chr", "str", "ofs"])
         s = self.text_value()
         if k in ("write", "writeln"):
             nl = "\n" if k == "writeln" else ""
@@ -1073,8 +1089,11 @@ class Gen:
                 spelled, shown = "'%s'" % s, s
             word = "WRITELN" if k == "writeln" else "WRITE"
             return Leaf("PUSH(AX,DX) %s %s" % (word, spelled), lambda m: m.write(shown + nl))
+        if k == "ofs":
+            form = r.choice(["mov dx, OFSSTR '%s$'", "DX->'%s$'", "mov dx, STROFS '%s$'"])
+            return Leaf("PUSH(AX,DX) " + (form % s) + " // mov ah, 9 // int 21h", lambda m: m.write(s))
         if k == "chr":
-            c = r.choice("abcxyz0189")
+            c = r.choice("abcxyz0189;/,*")
             return Leaf("PUSH(AX,DX) WRITECHR '%s'" % c, lambda m: m.write(c))
         name = self.name("Msg")
         if r.random() < 0.5:
@@ -1174,7 +1193,7 @@ class Gen:
     def leaf_dos(self):
         """Characters written through DOS: a register group, DOS 2, WRITECHR lists."""
         r = self.r
-        chars = [r.choice("abcdefxyz0123456789") for _ in range(r.randint(1, 3))]
+        chars = [r.choice("abcdefxyz0123456789;,/*%#:") for _ in range(r.randint(1, 3))]
         k = r.choice(["int", "dos", "chr"])
         text = "".join(chars)
         if k == "int":
@@ -1184,6 +1203,24 @@ class Gen:
             return Leaf("PUSH AX,DX // mov dl,'%s' // DOS 2 // POP" % chars[0], lambda m: m.write(chars[0]))
         items = ",".join("'%s'" % c if self.chance(0.6) else str(ord(c)) for c in chars)
         return Leaf("PUSH(AX,DX) WRITECHR %s" % items, lambda m: m.write(text))
+
+    def leaf_local_data(self):
+        """A VAR or CONST where it is used, on the same line."""
+        r = self.r
+        dst = self.dest(16)
+        if dst is None or dst.is_mem:
+            return None
+        k = r.choice(["var", "varreg", "const"])
+        if k == "const":
+            name = self.name("Kon")
+            v = r.randint(0, 65535)
+            return Leaf("CONST %s=%d // mov %s, [%s]" % (name, v, dst.text("lower"), name),
+                        lambda m: dst.set(m, v))
+        src = r.choice(self.read_regs(16))
+        name = self.name("Tmp")
+        decl = "VAR %s:DW=%s" % (name, src.text()) if k == "var" else "VAR %s=%s" % (name, src.text())
+        return Leaf("%s // mov %s, word [%s]" % (decl, dst.text("lower"), name),
+                    lambda m: dst.set(m, src.get(m)))
 
     def leaf_upcase(self):
         dst = self.dest(8)
@@ -1211,7 +1248,7 @@ class Gen:
     def operand_pair(self):
         """Two operands that may be compared."""
         r = self.r
-        size = 16 if self.chance(0.65) else 8
+        size = self.size()
         left = self.source(size, imm=False)
         right = self.source(size, left)
         if self.chance(0.15):
@@ -1244,22 +1281,22 @@ class Gen:
             op = r.choice(list(REL))
             cond = Cmp(a, op, b, SPELLINGS[op][0])
         elif k == "double":
-            size = 16 if self.chance(0.6) else 8
+            size = self.size()
             x = self.source(size, imm=False)
             lo = r.randint(0, 20)
             hi = lo + r.randint(0, 40)
             cond = Double(self.spell(lo), r.choice(["<", "<="]), x, r.choice(["<", "<="]), self.spell(hi))
         elif k == "bit":
-            size = 16 if self.chance(0.6) else 8
+            size = self.size()
             x = self.source(size, imm=False)
             cond = BitTest(x, self.spell(1 << r.randrange(size), size))
         elif k == "sign":
-            size = 16 if self.chance(0.6) else 8
+            size = self.size()
             x = self.source(size, imm=False)
             neg = self.chance(0.5)
             cond = SignTest(x, neg, (":S" if neg else ":NS") if self.chance(0.7) else (":s" if neg else ":ns"))
         elif k == "bare":
-            cond = Bare(self.source(16 if self.chance(0.7) else 8, imm=False))
+            cond = Bare(self.source(self.size(), imm=False))
         elif k == "cxz":
             cond = Cxz()
         else:
@@ -1287,7 +1324,7 @@ class Gen:
         return out
 
     def in_list(self):
-        size = 16 if self.chance(0.5) else 8
+        size = self.size()
         x = self.source(size, imm=False)
         return InList(x, self.elements(size), self.chance(0.3), self.chance(0.2), self.chance(0.2))
 
@@ -1302,7 +1339,7 @@ class Gen:
             return self.st_simple()
         k = r.choice(["simple"] * 6 + ["if"] * 3 + ["ifline", "ifjump", "while", "repeat", "for",
                                                     "forl", "loop", "case", "push", "call", "rep",
-                                                    "local"])
+                                                    "local", "again", "flag"])
         self.depth += 1
         try:
             made = getattr(self, "st_" + k)()
@@ -1497,7 +1534,8 @@ class Gen:
             def run(s, m):
                 for _ in range(n):
                     run_block(body, m)
-        if any("PUSH(" in x.text or "#(" in x.text for x in body):
+        # REP translates its line again each time: declarations would repeat.
+        if any(w in x.text for x in body for w in ("PUSH(", "#(", "VAR ", "CONST ")):
             return None
         return Rep()
 
@@ -1505,7 +1543,15 @@ class Gen:
         """Anonymous and lettered local labels around skipped statements."""
         r = self.r
         skipped = [self.leaf()]
-        if self.chance(0.5):
+        if self.in_scope and self.chance(0.4):
+            label = "^" + self.name("skip")
+            lines = ["jmp " + label]
+            tail = label + ":"
+        elif self.chance(0.2):
+            label = self.name("Over")
+            lines = ["=> " + label]
+            tail = label + ":"
+        elif self.chance(0.5):
             letter = r.choice("abcxyz")
             lines = ["jmp @%s1" % letter]
             tail = "@%s:" % letter
@@ -1521,11 +1567,94 @@ class Gen:
                 m.tick()
         return Local()
 
+    def st_again(self):
+        """A comparison, then one that leaves an operand out: the remembered one stands there."""
+        r = self.r
+        left, right = self.operand_pair()
+        if left.is_imm:
+            return None
+        op = r.choice(list(REL))
+        first = Cmp(left, op, right, op)
+        size = left.size
+        if self.chance(0.5):
+            # The left operand is remembered.
+            other = self.number(size) if self.chance(0.5) else r.choice(self.read_regs(size))
+            op2 = r.choice(list(REL))
+            second = Cmp(left, op2, other, op2)
+            text2 = "%s %s" % (op2, other.text())
+        else:
+            other = r.choice(self.read_regs(size))
+            op2 = r.choice(list(REL))
+            second = Cmp(other, op2, right, op2)
+            text2 = "%s %s" % (other.text(), op2)
+        then1, then2 = [self.single_leaf()], [self.single_leaf()]
+        k1, s1 = self.if_keyword("IF")
+        k2, s2 = self.if_keyword("IF")
+
+        class Again:
+            def lines(s_, ind):
+                return [ind + "%s %s THENCMD %s" % (k1, first.text(), then1[0].text),
+                        ind + "%s %s THENCMD %s" % (k2, text2, then2[0].text)]
+
+            def run(s_, m):
+                m.tick()
+                for k, sg, c, t in ((k1, s1, first, then1), (k2, s2, second, then2)):
+                    truth = c.eval(m, sg)
+                    if "N" in k[2:]:
+                        truth = not truth
+                    if truth:
+                        run_block(t, m)
+        # The statements between must not compare.
+        if any("IF" in x.text or "UPCASE" in x.text for x in then1 + then2):
+            return None
+        return Again()
+
+    def st_flag(self):
+        """A compare, then IF on its flags alone."""
+        r = self.r
+        left, right = self.operand_pair()
+        if left.is_imm:
+            left, right = right, left
+        sgn = self.chance(0.4)
+        names = {"E": "=", "Z": "=", "NE": "<>", "NZ": "<>", "A": ">", "B": "<", "C": "<",
+                 "NC": ">=", "AE": ">=", "BE": "<=", "NA": "<=", "NB": ">=", "G": "g>", "L": "g<",
+                 "GE": "g>=", "LE": "g<=", "NG": "g<=", "NL": "g>="}
+        k = r.choice(["flag", "j", "rel"])
+        if k == "rel":
+            op = r.choice(list(REL))
+            text = "FLAG %s" % op
+            rel, signed_rel = op, sgn
+        else:
+            name = r.choice(list(names))
+            text = ("FLAG %s" if k == "flag" else "J%s") % name
+            rel = names[name].lstrip("g")
+            signed_rel = names[name].startswith("g")
+            sgn = False
+        keyword = "IFS" if sgn else "IF"
+        neg = self.chance(0.3)
+        if neg:
+            keyword = "IFN" + ("S" if sgn else "")
+        then = [self.single_leaf()]
+        cmp_text = "cmp %s, %s" % (left.text("lower"), right.text("lower"))
+
+        class FlagIf:
+            def lines(s_, ind):
+                return [ind + cmp_text, ind + "%s %s THENCMD %s" % (keyword, text, then[0].text)]
+
+            def run(s_, m):
+                m.tick()
+                truth = compare(m, left, rel, right, signed_rel)
+                if neg:
+                    truth = not truth
+                if truth:
+                    run_block(then, m)
+        return FlagIf()
+
     def st_case(self):
         r = self.r
         if self.dead_risk and self.chance(0.5):
             return None
-        size = 16 if self.chance(0.5) else 8
+        size = self.size()
         expr = self.source(size, imm=False)
         branches = []
         for _ in range(r.randint(1, 4)):
@@ -1579,7 +1708,18 @@ class Gen:
             return None
         loads = []
         group = ""
-        if self.chance(0.4):
+        if self.chance(0.2) and not {"A", "B"} & self.locked and \
+                (self.in_proc is None or {"AX", "BX"} <= self.in_proc):
+            # Items without a register name load AX, BX, ... in turn; an empty one skips.
+            a, b = self.number(16, 0, 999), self.number(16, 0, 999)
+            form = r.choice(["a", "ab", "_b"])
+            items = {"a": a.text(), "ab": a.text() + "," + b.text(), "_b": "," + b.text()}[form]
+            if "a" in form:
+                loads.append((Reg("AX"), a))
+            if "b" in form:
+                loads.append((Reg("BX"), b))
+            group = " #(%s)" % items
+        elif self.chance(0.4):
             items = []
             for reg in r.sample(["AX", "BX", "DX"], r.randint(1, 2)):
                 if REGS[reg][0] in self.locked or (self.in_proc is not None and reg not in self.in_proc):
@@ -1619,13 +1759,19 @@ class Gen:
             saves = [Reg(x) for x in r.sample(["SI", "DI", "CX", "BP"], r.randint(1, 2))]
             own += [x.name for x in saves]
         self.in_proc = set(own)
+        self.in_scope = form == "scope"
         self.in_proc_index = index
         self.in_proc_slots = {REGS[x][0] for x in own}
         body = self.body(r.randint(1, 4))
         if carry:
             cond = self.condition(constant_ok=False)
             body.append(IfJump("IF", cond, False, r.choice(["RETS", "RETC"]), [], None))
+        elif not saves and self.chance(0.4):
+            # An early return: RET names the nearest return label, any of which returns.
+            body.insert(r.randrange(len(body) + 1),
+                        IfJump("IF", self.condition(constant_ok=False), False, "RET", [], None))
         self.in_proc = None
+        self.in_scope = False
         p = Proc(name, form, body, saves, carry)
         p.index = index
         p.clobbers = {REGS[x][0] for x in ["AX", "BX", "DX"]}
@@ -1730,6 +1876,10 @@ class Gen:
         self.procs = made
 
         init = []
+        if self.cpu386:
+            for reg in ("EAX", "EBX", "ECX", "EDX"):
+                v = r.randint(0, MASK[32])
+                init.append(Leaf("%s := %d" % (reg, v), (lambda o, x: lambda m: o.set(m, x))(Reg(reg), v)))
         for reg in WORD_REGS:
             v = r.randint(0, 65535) if self.chance(0.5) else r.randint(0, 9)
             reg_op = Reg(reg)
