@@ -499,12 +499,13 @@ class IfJump:
 class While:
     def __init__(self, keyword, cond, sgn, body, one_line):
         self.keyword, self.cond, self.sgn, self.body, self.one_line = keyword, cond, sgn, body, one_line
+        self.trailing = ""
 
     def lines(self, ind):
         head = "%s %s" % (self.keyword, self.cond.text())
         if self.one_line:
             return [ind + head + " DO " + " // ".join(x.text for x in self.body)]
-        return [ind + head] + block_lines(self.body, ind + "  ") + [ind + "ENDWHILE"]
+        return [ind + head + self.trailing] + block_lines(self.body, ind + "  ") + [ind + "ENDWHILE"]
 
     def run(self, m):
         while True:
@@ -544,6 +545,7 @@ class For:
     def __init__(self, letters, var, start, direction, end, step, body, one_line):
         self.letters, self.var, self.start, self.direction = letters, var, start, direction
         self.end, self.step, self.body, self.one_line = end, step, body, one_line
+        self.trailing = ""
 
     def lines(self, ind):
         head = "FOR%s %s=%s" % (self.letters, self.var.text(), self.start.text())
@@ -553,7 +555,7 @@ class For:
             head += " STEP " + self.step.text()
         if self.one_line:
             return [ind + head + " DO " + self.body[0].text]
-        return [ind + head] + block_lines(self.body, ind + "  ") + [ind + "NEXT"]
+        return [ind + head + self.trailing] + block_lines(self.body, ind + "  ") + [ind + "NEXT"]
 
     def keep_going(self, m):
         size = self.var.size
@@ -783,6 +785,7 @@ class Gen:
         self.in_proc = None
         self.cx_busy = 0
         self.cxz_ok = False
+        self.macros = []
         self.in_scope = False
         self.counters = []           # loop counters in memory
         self.pushed = 0              # values on the stack that the current code must pop
@@ -896,7 +899,8 @@ class Gen:
         r = self.r
         kinds = ["move"] * 5 + ["arith"] * 5 + ["shift"] * 2 + ["unary"] * 2 + ["asm"] * 4 + \
             ["swap"] * 2 + ["mul"] + ["print"] * 3 + ["text"] + ["pair"] + ["addr"] + \
-            ["double"] + ["through"] + ["dos"] + ["upcase"] + ["pointer"] + ["local_data"]
+            ["double"] + ["through"] + ["dos"] + ["upcase"] + ["pointer"] + ["local_data"] + \
+            ["macro"] * 2
         for _ in range(20):
             k = r.choice(kinds)
             made = getattr(self, "leaf_" + k)()
@@ -1222,6 +1226,56 @@ class Gen:
         return Leaf("%s // mov %s, word [%s]" % (decl, dst.text("lower"), name),
                     lambda m: dst.set(m, src.get(m)))
 
+    def leaf_macro(self):
+        """A call of one of the program's macros."""
+        r = self.r
+        if not self.macros:
+            return None
+        name, kind, fn = r.choice(self.macros)
+        if kind == "param":
+            # The parameter DX takes the argument; the body adds DX to AX.
+            if {"A", "D"} & self.locked or (self.in_proc is not None and not {"AX", "DX"} <= self.in_proc):
+                return None
+            v = self.number(16)
+
+            def run(m):
+                Reg("DX").set(m, v.get(m))
+                Reg("AX").set(m, Reg("AX").get(m) + Reg("DX").get(m))
+            return Leaf("%s %s" % (r.choice([name, name.upper(), name.lower()]), v.text()), run)
+        dst = self.dest(16)
+        if dst is None or dst.is_mem:
+            return None
+        src = r.choice([x for x in self.read_regs(16) if x.name != dst.name] + [self.number(16)])
+        return Leaf("%s %s,%s" % (name, dst.text(), src.text()),
+                    lambda m: dst.set(m, fn(dst.get(m), src.get(m))))
+
+    def macro_definitions(self):
+        r = self.r
+        self.macros = []
+        lines = []
+        forms = [
+            ("add %1,%2", lambda d, s: d + s),
+            ("sub %1,%2 // inc %1", lambda d, s: d - s + 1),
+            ("xor %1,%2 // add %1,%2", lambda d, s: (d ^ s) + s),
+            ("mov %1,%2\nshl %1,1", lambda d, s: s << 1),
+            ("or %1,%2\nsub %1,%2\nnot %1", lambda d, s: ~((d | s) - s)),
+        ]
+        for _ in range(r.randint(0, 3)):
+            name = self.name("Mac")
+            if self.chance(0.25):
+                lines.append("#%s(DX)=add ax,dx" % name)
+                self.macros.append((name, "param", None))
+                continue
+            body, fn = r.choice(forms)
+            if "\n" in body:
+                lines.append("#" + name)
+                lines += ["        " + x for x in body.split("\n")]
+                lines.append("ENDM")
+            else:
+                lines.append("#%s=%s" % (name, body))
+            self.macros.append((name, "text", fn))
+        return lines
+
     def leaf_upcase(self):
         dst = self.dest(8)
         if dst is None or dst.is_mem:
@@ -1425,7 +1479,9 @@ class Gen:
             return Block([init, While(keyword, cond, sgn, body, True)])
         body = self.body() + [step]
         self.locked.discard(lock)
-        return Block([init, While(keyword, cond, sgn, body, False)])
+        loop = While(keyword, cond, sgn, body, False)
+        loop.trailing = " DO" if self.chance(0.15) else ""
+        return Block([init, loop])
 
     def st_repeat(self):
         r = self.r
@@ -1487,7 +1543,9 @@ class Gen:
         body = [self.single_leaf()] if one_line else self.body()
         self.pushed -= "P" in letters
         self.locked.discard(lock)
-        return For(letters, c, start_imm, direction, end_imm, step_imm, body, one_line)
+        loop = For(letters, c, start_imm, direction, end_imm, step_imm, body, one_line)
+        loop.trailing = " DO" if self.chance(0.1) and not one_line else ""
+        return loop
 
     def st_forl(self):
         r = self.r
@@ -1815,6 +1873,7 @@ class Gen:
             init_mem[(name, 0)] = v & 0xFFFF
             init_mem[(name, 2)] = v >> 16
             self.dwords.append(name)
+        self.macro_lines = self.macro_definitions()
         self.pointers = []
         if self.tables and self.chance(0.5):
             name = self.name("Ptr")
@@ -1901,6 +1960,7 @@ class Gen:
         lines = ["; random program %s" % seed_text] + ([self.header] if self.header else []) + [self.cpu]
         for n, v in self.equs.items():
             lines.append("%s EQU %d" % (n, v))
+        lines += self.macro_lines
         lines += self.decls
         # Loop counters in memory start at zero before anything uses them.
         for name in self.counters:
