@@ -114,7 +114,9 @@ StepResult FromRewrite(RewriteResult result) {
 StepResult NameMarks(Session& s) { return FromRewrite(RewriteNameMarks(s, s.statement.block)); }
 
 StepResult OperandForms(Session& s) {
-  return FromRewrite(RewriteOperandForms(s, s.statement.block));
+  statement::StatementBlock& b = s.statement.block;
+  if (s.statement.screen_steps && !OperandFormsMayFind(b.Upper())) return Verdict::kGoOn;
+  return FromRewrite(RewriteOperandForms(s, b));
 }
 
 // Library mode writes nothing for a dropped procedure; its ENDP still closes

@@ -229,4 +229,41 @@ bool OperandFormsMayChange(const TextSummary& summary) {
   return false;
 }
 
+bool OperandFormsMayFind(std::string_view upper) {
+  const auto at = [upper](size_t i, std::string_view text) {
+    return upper.substr(i, text.size()) == text;
+  };
+  // Whether the word at i ends after length characters.
+  const auto word_ends = [upper](size_t i, size_t length) {
+    return i + length >= upper.size() || !IsWordChar(upper[i + length]);
+  };
+  for (size_t i = 0; i < upper.size(); ++i) {
+    switch (upper[i]) {
+      case '@':
+        return true;
+      case '-':
+        if (at(i, "->")) return true;
+        break;
+      case 'P':  // a size prefix
+        if (at(i, "PT[") || at(i, "PT ")) return true;
+        break;
+      case 'O':  // OFSSTR, STROFS, OFS, OFFSET
+        if (at(i, "OFS") || at(i, "OFFSET")) return true;
+        break;
+      case 'R':  // the first word is no return reference
+        if (i > 0 && at(i, "RET")) return true;
+        break;
+      case 'S':
+        if (at(i, "SH") && word_ends(i, 2)) return true;
+        break;
+      case 'E':  // nor an ENDIF that begins the statement
+        if (at(i, "ENDIF") && (i > 0 || !word_ends(i, 5))) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 }  // namespace qndx::translate

@@ -44,5 +44,9 @@ RewriteResult RewriteOperandForms(Session& s, RewriteTarget t);
 // length; false means they leave it as it is.
 bool NameMarksMayChange(const TextSummary& summary, size_t length);
 bool OperandFormsMayChange(const TextSummary& summary);
+// The closer look at a statement whose summary allows the operand form
+// rewrites: whether its upper-case twin holds a text that one of them looks
+// for (every such text, and some that they leave alone).
+bool OperandFormsMayFind(std::string_view upper);
 
 }  // namespace qndx::translate
