@@ -130,12 +130,10 @@ bool Decide(uint8_t flags, int32_t left, int32_t right) {
 
 // "Jcc %1" with the condition code written over cc.
 void EmitConditionalJump(Session& s, uint8_t flags, std::string_view target) {
-  const std::string_view code = cf::JumpCode(flags);
-  const char tmpl[] = {'J', code[0], code[1], ' ', '%', '1'};
-  s.emitter.ExpandTemplate({tmpl, sizeof(tmpl)}, target);
+  s.emitter.EmitParts({"J", cf::JumpCode(flags), " ", target});
 }
 
-void EmitJump(Session& s, std::string_view target) { s.emitter.ExpandTemplate("Jmp %1", target); }
+void EmitJump(Session& s, std::string_view target) { s.emitter.EmitParts({"Jmp ", target}); }
 
 // The results of the parts of a condition that jump to one target.
 struct PartTally {
@@ -659,15 +657,19 @@ ConditionResult CompileCompareJump(Session& s, std::string_view left, std::strin
       s.reporter.ReportMessage(diag::msg::kSwappingCmp);
     }
   }
-  std::string_view compare = "Cmp %2,%1";
+  std::string_view compare = "Cmp ";
+  std::string_view second = right;
   if (bit_test) {
-    compare = "Test %2,%1";
+    compare = "Test ";
   } else if (rc.kind == OperandKind::kConstant && rc.value == 0) {
-    if (lc.kind == OperandKind::kRegister) compare = "Test %2,%2";
+    if (lc.kind == OperandKind::kRegister) {
+      compare = "Test ";
+      second = left;
+    }
     if (flags == cf::kBelow) s.reporter.ReportMessage(diag::msg::kAlwaysFalse);
     if (flags == cf::kAboveOrEqual) s.reporter.ReportMessage(diag::msg::kAlwaysTrue);
   }
-  s.emitter.ExpandTemplate(compare, right, left);
+  s.emitter.EmitParts({compare, left, ",", second});
   EmitConditionalJump(s, flags, target);
   return R::kCodeEmitted;
 }

@@ -87,7 +87,7 @@ ElseEffect Else(Session& s) {
     EnterSkipMode(s);
     return ElseEffect::kSkipping;
   }
-  s.emitter.ExpandTemplate("JMP %1", MakeStructLabel(s, end).text());
+  s.emitter.EmitParts({"JMP ", MakeStructLabel(s, end).text()});
   const uint32_t else_label = top.pending;
   top.pending = end;
   const IndentShift shallower(s, -3);

@@ -45,7 +45,7 @@ size_t MatchingParen(std::string_view text) {
 }
 
 void JumpTo(Session& s, uint32_t number) {
-  s.emitter.ExpandTemplate("Jmp %1", MakeStructLabel(s, number).text());
+  s.emitter.EmitParts({"Jmp ", MakeStructLabel(s, number).text()});
 }
 
 // ---------------------------------------------------------------------------

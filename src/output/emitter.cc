@@ -22,6 +22,22 @@ constexpr std::array<bool, 256> kTemplateSpecial = [] {
 
 void Emitter::EmitLine(std::string_view text) { writer_.WriteLine(text, line_tag_); }
 
+void Emitter::EmitParts(std::initializer_list<std::string_view> parts) {
+  char line[2 * kLineCapacity];
+  size_t n = 0;
+  for (const std::string_view part : parts) {
+    if (part.size() > sizeof(line) - n) {
+      std::string joined;
+      for (const std::string_view each : parts) joined += each;
+      EmitLine(joined);
+      return;
+    }
+    CopyBytes(line + n, part.data(), part.size());
+    n += part.size();
+  }
+  EmitLine({line, n});
+}
+
 void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::string_view op2,
                              std::string_view op3) {
   const size_t n = tmpl.size();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class Emitter {
                       std::string_view op3 = {});
   // Writes text as the rest of the current output line and ends it with the tag.
   void EmitLine(std::string_view text);
+  // Writes the parts one after another as one line: what ExpandTemplate makes
+  // of a template whose only escapes are operand texts, without reading one.
+  void EmitParts(std::initializer_list<std::string_view> parts);
 
  private:
   output::OutputWriter& writer_;
