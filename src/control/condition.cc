@@ -530,10 +530,12 @@ Connectives ScanConnectives(std::string_view text, std::string_view upper) {
       --c.depth;
       if (c.depth == 0 && c.open != npos && c.close_end == npos) c.close_end = i + 1;
     } else if (ch == ' ' && c.depth == 0) {
-      if (c.and_pos == npos && upper.substr(i + 1, 4) == "AND ") {
+      // The first letter decides before the words are compared.
+      const char next = i + 1 < upper.size() ? upper[i + 1] : '\0';
+      if (next == 'A' && c.and_pos == npos && upper.substr(i + 1, 4) == "AND ") {
         c.and_pos = i + 1;
         i += 3;
-      } else if (c.or_pos == npos && upper.substr(i, 4) == " OR ") {
+      } else if (next == 'O' && c.or_pos == npos && upper.substr(i, 4) == " OR ") {
         c.or_pos = i + 1;
       }
     }
