@@ -24,6 +24,13 @@ bool Fill(Host& host, diag::Reporter& reporter, ReaderState& reader) {
   return true;
 }
 
+// The cut line has not been counted yet: its report names its own number.
+void ReportCutLine(diag::Reporter& reporter, const LineCounters& counters) {
+  ++*counters.line_number;
+  reporter.ReportMessage(diag::msg::kLineTooLong);
+  --*counters.line_number;
+}
+
 }  // namespace
 
 bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* line,
@@ -48,7 +55,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
       reader.read_pos = static_cast<uint16_t>(reader.read_pos + n);
       if (length >= kMaxLineLength) {
         line[length] = '\0';
-        reporter.ReportMessage(diag::msg::kLineTooLong);
+        ReportCutLine(reporter, counters);
         break;
       }
       // Unless the buffer ran out, the run stopped at a CR or LF.
@@ -85,7 +92,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
     line[length++] = c;
     if (length >= kMaxLineLength) {
       line[length] = '\0';
-      reporter.ReportMessage(diag::msg::kLineTooLong);
+      ReportCutLine(reporter, counters);
       break;
     }
   }
