@@ -530,10 +530,10 @@ void TranslateLine(Session& s, std::string_view line, bool normalised) {
   }
 }
 
-std::vector<std::string_view> RecogniserNames() {
-  std::vector<std::string_view> names;
-  for (const Step& step : kSteps) names.push_back(step.name);
-  return names;
+std::vector<RecogniserRow> RecogniserRows() {
+  std::vector<RecogniserRow> rows;
+  for (const Step& step : kSteps) rows.push_back({step.name, step.starts});
+  return rows;
 }
 
 void TranslateNested(Session& s, std::string_view text) {

@@ -17,9 +17,16 @@ namespace qndx::translate {
 // blanks are normalised already.
 void TranslateLine(Session& s, std::string_view line, bool normalised = false);
 
-// The names of the recognisers in the order they are tried, for tests that
-// cover each of them.
-std::vector<std::string_view> RecogniserNames();
+// A row of the dispatcher: the recogniser's name and the statement starts
+// (upper case, "|"-separated) that screen statements for it; empty starts
+// screen nothing out.
+struct RecogniserRow {
+  std::string_view name;
+  std::string_view starts;
+};
+
+// The rows in the order they are tried, for tests that cover each of them.
+std::vector<RecogniserRow> RecogniserRows();
 
 // Translates text as a line of its own, with the dispatcher's statement
 // block saved on the virtual stack around it. The text may lie inside that

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/memory_host.h"
@@ -16,6 +17,11 @@
 #include "session/session.h"
 #include "statement/statement_text.h"
 #include "testing/session_harness.h"
+#include "translate/builtins.h"
+#include "translate/data_declarations.h"
+#include "translate/labels_scopes.h"
+#include "translate/operator_statements.h"
+#include "translate/register_statements.h"
 
 namespace qndx::translate {
 namespace {
@@ -254,141 +260,235 @@ TEST(TranslateLine, MeasuresTheFirstWord) {
   EXPECT_TRUE(h.block().first_word_alone);
 }
 
-// Skipping the steps that a statement's first character or summary rules
-// out must not change any translation: one statement of every form, in
-// upper and lower case, translated with and without the screening.
-// Each recogniser's cases, each a few lines translated in a fresh session:
-// screening the steps by their starts and needs must not change what they
-// write. A recogniser missing here fails the test, so a new row brings its
-// cases.
-TEST(TranslateLine, EachRecogniserTranslatesTheSameWithAndWithoutScreening) {
-  struct Cases {
-    std::string_view recogniser;
-    std::vector<std::vector<std::string_view>> cases;
-  };
-  const Cases kCases[] = {
-      {"end case", {{"CASE AX", "1: Inc BX", "ENDCASE"}, {"ENDCASE"}}},
-      {"case branch",
-       {{"CASE AL", "'a','b': Nop", "5..9:", "Inc CX", "END", "ELSE Dec CX", "ENDCASE"}}},
-      {"end branch", {{"CASE BX", "3:", "Nop", "END", "ENDCASE"}, {"END"}}},
-      {"local label", {{"@: Nop"}, {"@a: Inc AX"}, {"@1:"}, {"@b1"}}},
-      {"segment prefix",
-       {{"CS: Mov AX,[BX]"},
-        {"DS: Nop"},
-        {"ES: Mov AX,[DI]"},
-        {"FS: Nop"},
-        {"GS: Nop"},
-        {"SS: Mov AX,[BX]"},
-        {"ES:[DI]=AX"}}},
-      {"redirection", {{"CONST: X DW 1"}, {"TEXT: M DB 1 // N DB 2"}, {"VAR: z db 0"}}},
-      {"label", {{"Lbl: Mov AX,1"}, {"Here:"}, {"Proc1:: Nop"}, {"X:=5"}}},
-      {"slash position", {{"Mov AX,1 // Inc AX"}}},
-      {"library skip", {{"Mov AX,1 // X EQU 3"}}},
-      {"REP block", {{"REP(3) Nop"}, {"REP(2) Inc AX // Dec BX"}}},
-      {"WITH", {{"WITH Obj", "ENDWITH"}, {"WITH Obj DO Nop"}, {"WITH Obj // Nop", "ENDWITH"}}},
-      {"PUSH block", {{"PUSH(AX,BX) Mov AX,BX"}, {"PUSH(SI Nop"}}},
-      {"macro definition", {{"#Twice(x) Add x,x"}, {"#M", "Nop", "ENDM"}}},
-      {"IF THEN", {{"IF AX=1 THEN Inc BX"}, {"IF CARRY DO Nop"}}},
-      {"WHILE DO", {{"WHILE AX<5 DO Inc AX"}}},
-      {"REPEAT", {{"REPEAT", "Inc AX", "UNTIL AX=5"}, {"REPEAT Inc AX", "UNTIL ZERO"}}},
-      {"ELSE", {{"IF AX=1", "Nop", "ELSE Inc AX", "ENDIF"}}},
-      {"LOOP", {{"LOOP CX Nop"}, {"LOOP"}}},
-      {"FOR", {{"FOR CX=1 TO 5", "Nop", "NEXT"}, {"FOR SI=0 TO 3 DO Inc AX"}}},
-      {"split", {{"Mov AX,1 // Inc AX // Dec BX"}, {"->VAR x"}}},
-      {"name marks", {{"Mov AX,[BX+2]"}, {"Mov AX,~"}, {"Mov AX,\"ab\""}}},
-      {"split WITH", {{"WITH Obj // Mov AX,.Field", "ENDWITH"}}},
-      {"PROC", {{"Foo PROC", "Foo ENDP"}, {"Bar PROC FAR", "ENDP"}}},
-      {"library drop", {{"Mov AX,1"}}},
-      {"register group", {{"INT 21h #(AH=9, DX=Msg)"}, {"Call X #(AX=1"}}},
-      {"block IF", {{"IF AX=1", "Nop", "ENDIF"}, {"IF ZERO", "ENDIF"}}},
-      {"block WHILE", {{"WHILE AX<5", "Inc AX", "ENDWHILE"}}},
-      {"USES", {{"USES X.QX3"}}},
-      {"ENDP", {{"Foo PROC", "ENDP"}, {"ENDP"}}},
-      {"return label", {{"RET"}, {"RETC"}, {"RETS"}}},
-      {"operand forms", {{"Mov AX,Offset X"}, {"Mov AX,[X+1]"}}},
-      {"CASE", {{"CASE AX", "ENDCASE"}}},
-      {"segment assignment", {{"DS=AX"}, {"ES=CS"}, {"SS=5"}}},
-      {"SETOUT", {{"SETOUT X"}}},
-      {"bang call", {{"!Foo"}, {"!Foo(1,2)"}}},
-      {"CALL", {{"CALL Foo"}, {"Call Far Ptr Foo"}}},
-      {"dot statement", {{".ALIGN"}, {".ALIGN=16"}, {".DEFPROC Foo"}, {".COMPPROC Foo"}}},
-      {"FILE", {{"FILEOPEN F1"}, {"FILEPOS+=5 // FILEREAD"}, {"FILECLOSE=A,B"}, {"FILEX3"}}},
-      {"WRITE text", {{"WRITELN 'x'"}, {"WRITE 'y',13"}}},
-      {"UNTIL", {{"REPEAT", "UNTIL CARRY"}}},
-      {"PUSH POP", {{"PUSH AX,BX", "POP"}, {"PUSH", "POP AX"}}},
-      {"macro call", {{"#Twice(x) Add x,x", "Twice AX"}, {"#Nothing Nop", "Nothing"}}},
-      {"double move",
-       {{"LDD DX:AX,X"}, {"SDD X,DX:AX"}, {"RMOV BX,CX"}, {"SMOV X,Y"}, {"LDDI DX:AX,5"}}},
-      {"keyword", {{"CLI"}, {"PUSHA"}, {"NOP"}}},
-      {"counted REP", {{"REP*5 MOVSB"}, {"REP32*2 STOSD"}, {"REP"}}},
-      {"string list", {{"REP STOSB 5"}, {"STOS 1,2"}, {"OUTB 1,2"}, {"OUTW 3"}}},
-      {"ENDIF", {{"IF AX=1", "ENDIF"}, {"ENDIF"}}},
-      {"NEXT", {{"FOR CX=1 TO 2", "NEXT"}, {"NEXT"}}},
-      {"ENDWHILE", {{"WHILE AX<5", "ENDWHILE"}, {"ENDWHILE"}}},
-      {"ENDWITH", {{"WITH Obj", "ENDWITH"}, {"ENDWITH"}}},
-      {"built-in",
-       {{"WRITECHR 'a'"},
-        {"INT 3"},
-        {"GETKEY0"},
-        {"WRITELN"},
-        {"DOS 9"},
-        {"MOUSE 1"},
-        {"MKDIR"},
-        {"RMDIR"},
-        {"CHDIR"},
-        {"GOTOXY 1,2"},
-        {"DECODE AL"},
-        {"UPCASE AL"},
-        {"INTCALL X"},
-        {"EXIT 1"},
-        {"DOSEXIT"},
-        {"BIOS 3"},
-        {"ALDIV 10"},
-        {"WRITESTR Msg"}}},
-      {"declaration", {{"VAR Count:DW=5"}, {"CONST Lim=1"}, {"BYTE B"}, {"WORD W=2"}, {"DWORD D"}}},
-      {"prefix operator", {{"--AX"}, {"++BX"}, {"=>Lbl"}, {">>AX"}, {"<<AX,2"}}},
-      {"operator",
-       {{"AX := 5"}, {"AX *= 3"}, {"AX += 1"}, {"AX <> BX"}, {"AX -> Msg"}, {"AX ?= 1"}}},
-      {"one operand",
-       {{"XOR AX"}, {"ADD BX"}, {"SUB CX"}, {"OR DX"}, {"TEST CX"}, {"SHL AX"}, {"ROR DX"}}},
-      {"FPU expression", {{"FPU=1+2"}, {"FPU=(X+Y)*2"}}},
-      {"FPU constant", {{"FLD 1.5"}, {"FMUL 2.0"}}},
-      {"data include", {{"INCLUDEDB D.BIN"}, {"CODEINCLUDEDB D.BIN"}}},
-      {"EQU", {{"X EQU 5"}, {"Y = 3"}, {"Z=1"}}},
-      {"pass through", {{"Mov AX,BX"}, {"'quoted' Mov"}, {""}}},
-  };
-  std::vector<std::string_view> covered;
-  for (const Cases& c : kCases) covered.push_back(c.recogniser);
-  EXPECT_EQ(covered, RecogniserNames());
+// Where the lines of a screening case are translated: a normal file, a
+// library file that drops its code, or a library procedure that is used.
+enum class Library { kNo, kDropped, kUsed };
 
-  const auto translate = [](const std::vector<std::string_view>& lines, bool screen, bool lower,
-                            bool library) {
-    Harness h;
-    h.s.statement.screen_steps = screen;
-    h.s.file.name.library_mode = library;
-    h.s.procedures.emit_enabled = !library;
-    h.host.AddFile("D.BIN", "ab");
-    for (std::string_view line : lines) {
-      std::string text(line);
-      if (lower) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-      TranslateLine(h.s, text);
+// Everything the lines leave behind when translated in a fresh session:
+// every file written, the console, the counts and the labels, and how a
+// run that stopped ended.
+std::string TranslateForScreening(const std::vector<std::string>& lines, bool screen,
+                                  Library library) {
+  Harness h;
+  h.s.statement.screen_steps = screen;
+  h.s.file.name.library_mode = library != Library::kNo;
+  h.s.procedures.emit_enabled = library == Library::kNo;
+  h.s.labels.DefineLabel("Foo", labels::kTypeProcUsed, labels::kNoOffset, 0);
+  h.host.AddFile("D.BIN", "ab");
+  std::string stop;
+  try {
+    if (library == Library::kUsed) TranslateLine(h.s, "Foo PROC");
+    for (const std::string& line : lines) TranslateLine(h.s, line);
+  } catch (const RunStop& run_stop) {
+    stop = "stopped " + std::to_string(run_stop.exit_code);
+  }
+  std::string result = h.Output();
+  for (const std::string& name : h.host.FileNames()) {
+    result += "|" + name + ":" + h.File(name);
+  }
+  return result + "|" + h.host.console() + "|" + std::to_string(h.s.reporter.error_count()) + "|" +
+         std::to_string(h.s.reporter.warning_count()) + "|" +
+         std::to_string(h.s.labels.label_count()) + "|" + stop;
+}
+
+std::string Lowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// Whether the lines translate the same with the steps screened and with
+// every step tried, in upper and lower case and in each library mode.
+// Reports the row and the lines that differ; returns false then.
+bool ScreeningChangesNothing(std::string_view row, const std::vector<std::string>& lines) {
+  bool same = true;
+  for (const bool lower : {false, true}) {
+    std::vector<std::string> text = lines;
+    if (lower) {
+      for (std::string& line : text) line = Lowered(line);
     }
-    return h.Output() + "|" + h.host.console() + "|" + std::to_string(h.s.reporter.error_count()) +
-           "|" + std::to_string(h.s.reporter.warning_count());
-  };
-  for (const Cases& c : kCases) {
+    for (const Library library : {Library::kNo, Library::kDropped, Library::kUsed}) {
+      const std::string screened = TranslateForScreening(text, true, library);
+      const std::string tried = TranslateForScreening(text, false, library);
+      if (screened == tried) continue;
+      same = false;
+      std::string shown;
+      for (const std::string& line : text) shown += (shown.empty() ? "" : " / ") + line;
+      ADD_FAILURE() << row << ": " << shown << ", library mode " << static_cast<int>(library)
+                    << "\nscreened: " << screened << "\nall steps: " << tried;
+    }
+  }
+  return same;
+}
+
+// Each recogniser's cases, each a few lines translated in a fresh session.
+struct RecogniserCases {
+  std::string_view recogniser;
+  std::vector<std::vector<std::string_view>> cases;
+};
+const RecogniserCases kCases[] = {
+    {"end case", {{"CASE AX", "1: Inc BX", "ENDCASE"}, {"ENDCASE"}}},
+    {"case branch",
+     {{"CASE AL", "'a','b': Nop", "5..9:", "Inc CX", "END", "ELSE Dec CX", "ENDCASE"}}},
+    {"end branch", {{"CASE BX", "3:", "Nop", "END", "ENDCASE"}, {"END"}}},
+    {"local label", {{"@: Nop"}, {"@a: Inc AX"}, {"@1:"}, {"@b1"}}},
+    {"segment prefix",
+     {{"CS: Mov AX,[BX]"},
+      {"DS: Nop"},
+      {"ES: Mov AX,[DI]"},
+      {"FS: Nop"},
+      {"GS: Nop"},
+      {"SS: Mov AX,[BX]"},
+      {"ES:[DI]=AX"}}},
+    {"redirection", {{"CONST: X DW 1"}, {"TEXT: M DB 1 // N DB 2"}, {"VAR: z db 0"}}},
+    {"label", {{"Lbl: Mov AX,1"}, {"Here:"}, {"Proc1:: Nop"}, {"X:=5"}}},
+    {"slash position", {{"Mov AX,1 // Inc AX"}}},
+    {"library skip", {{"Mov AX,1 // X EQU 3"}}},
+    {"REP block", {{"REP(3) Nop"}, {"REP(2) Inc AX // Dec BX"}}},
+    {"WITH", {{"WITH Obj", "ENDWITH"}, {"WITH Obj DO Nop"}, {"WITH Obj // Nop", "ENDWITH"}}},
+    {"PUSH block", {{"PUSH(AX,BX) Mov AX,BX"}, {"PUSH(SI Nop"}}},
+    {"macro definition", {{"#Twice(x) Add x,x"}, {"#M", "Nop", "ENDM"}}},
+    {"IF THEN", {{"IF AX=1 THEN Inc BX"}, {"IF CARRY DO Nop"}}},
+    {"WHILE DO", {{"WHILE AX<5 DO Inc AX"}}},
+    {"REPEAT", {{"REPEAT", "Inc AX", "UNTIL AX=5"}, {"REPEAT Inc AX", "UNTIL ZERO"}}},
+    {"ELSE", {{"IF AX=1", "Nop", "ELSE Inc AX", "ENDIF"}}},
+    {"LOOP", {{"LOOP CX Nop"}, {"LOOP"}}},
+    {"FOR", {{"FOR CX=1 TO 5", "Nop", "NEXT"}, {"FOR SI=0 TO 3 DO Inc AX"}}},
+    {"split", {{"Mov AX,1 // Inc AX // Dec BX"}, {"->VAR x"}}},
+    {"name marks", {{"Mov AX,[BX+2]"}, {"Mov AX,~"}, {"Mov AX,\"ab\""}}},
+    {"split WITH",
+     {{"WITH Obj // Mov AX,.Field", "ENDWITH"}, {"WITH Obj//Mov AX,.Field", "ENDWITH"}}},
+    {"PROC", {{"Foo PROC", "Foo ENDP"}, {"Bar PROC FAR", "ENDP"}}},
+    {"library drop", {{"Mov AX,1"}}},
+    {"register group", {{"INT 21h #(AH=9, DX=Msg)"}, {"Call X #(AX=1"}}},
+    {"block IF", {{"IF AX=1", "Nop", "ENDIF"}, {"IF ZERO", "ENDIF"}}},
+    {"block WHILE", {{"WHILE AX<5", "Inc AX", "ENDWHILE"}}},
+    {"USES", {{"USES X.QX3"}}},
+    {"ENDP", {{"Foo PROC", "ENDP"}, {"ENDP"}}},
+    {"return label", {{"RET"}, {"RETC"}, {"RETS"}}},
+    {"operand forms", {{"Mov AX,Offset X"}, {"Mov AX,[X+1]"}}},
+    {"CASE", {{"CASE AX", "ENDCASE"}}},
+    {"segment assignment", {{"DS=AX"}, {"ES=CS"}, {"SS=5"}}},
+    {"SETOUT", {{"SETOUT X"}}},
+    {"bang call", {{"!Foo"}, {"!Foo(1,2)"}}},
+    {"CALL", {{"CALL Foo"}, {"Call Far Ptr Foo"}}},
+    {"dot statement", {{".ALIGN"}, {".ALIGN=16"}, {".DEFPROC Foo"}, {".COMPPROC Foo"}}},
+    {"FILE", {{"FILEOPEN F1"}, {"FILEPOS+=5 // FILEREAD"}, {"FILECLOSE=A,B"}, {"FILEX3"}}},
+    {"WRITE text", {{"WRITELN 'x'"}, {"WRITE 'y',13"}}},
+    {"UNTIL", {{"REPEAT", "UNTIL CARRY"}}},
+    {"PUSH POP", {{"PUSH AX,BX", "POP"}, {"PUSH", "POP AX"}}},
+    {"macro call", {{"#Twice(x) Add x,x", "Twice AX"}, {"#Nothing Nop", "Nothing"}}},
+    {"double move",
+     {{"LDD DX:AX,X"}, {"SDD X,DX:AX"}, {"RMOV BX,CX"}, {"SMOV X,Y"}, {"LDDI DX:AX,5"}}},
+    {"keyword", {{"CLI"}, {"PUSHA"}, {"NOP"}}},
+    {"counted REP", {{"REP*5 MOVSB"}, {"REP32*2 STOSD"}, {"REP"}}},
+    {"string list", {{"REP STOSB 5"}, {"STOS 1,2"}, {"OUTB 1,2"}, {"OUTW 3"}}},
+    {"ENDIF", {{"IF AX=1", "ENDIF"}, {"ENDIF"}}},
+    {"NEXT", {{"FOR CX=1 TO 2", "NEXT"}, {"NEXT"}}},
+    {"ENDWHILE", {{"WHILE AX<5", "ENDWHILE"}, {"ENDWHILE"}}},
+    {"ENDWITH", {{"WITH Obj", "ENDWITH"}, {"ENDWITH"}}},
+    {"built-in",
+     {{"WRITECHR 'a'"},
+      {"INT 3"},
+      {"GETKEY0"},
+      {"WRITELN"},
+      {"DOS 9"},
+      {"MOUSE 1"},
+      {"MKDIR"},
+      {"RMDIR"},
+      {"CHDIR"},
+      {"GOTOXY 1,2"},
+      {"DECODE AL"},
+      {"UPCASE AL"},
+      {"INTCALL X"},
+      {"EXIT 1"},
+      {"DOSEXIT"},
+      {"BIOS 3"},
+      {"ALDIV 10"},
+      {"WRITESTR Msg"}}},
+    {"declaration", {{"VAR Count:DW=5"}, {"CONST Lim=1"}, {"BYTE B"}, {"WORD W=2"}, {"DWORD D"}}},
+    {"prefix operator", {{"--AX"}, {"++BX"}, {"=>Lbl"}, {">>AX"}, {"<<AX,2"}}},
+    {"operator", {{"AX := 5"}, {"AX *= 3"}, {"AX += 1"}, {"AX <> BX"}, {"AX -> Msg"}, {"AX ?= 1"}}},
+    {"one operand",
+     {{"XOR AX"}, {"ADD BX"}, {"SUB CX"}, {"OR DX"}, {"TEST CX"}, {"SHL AX"}, {"ROR DX"}}},
+    {"FPU expression", {{"FPU=1+2"}, {"FPU=(X+Y)*2"}}},
+    {"FPU constant", {{"FLD 1.5"}, {"FMUL 2.0"}}},
+    {"data include", {{"INCLUDEDB D.BIN"}, {"CODEINCLUDEDB D.BIN"}}},
+    {"EQU", {{"X EQU 5"}, {"Y = 3"}, {"Z=1"}}},
+    {"pass through", {{"Mov AX,BX"}, {"'quoted' Mov"}, {""}}},
+};
+
+// Skipping the steps that a statement's first character or summary rules
+// out must not change any translation. A recogniser missing from the cases
+// fails the test, so a new row brings its cases.
+TEST(TranslateLine, EachRecogniserTranslatesTheSameWithAndWithoutScreening) {
+  std::vector<std::string_view> covered;
+  for (const RecogniserCases& c : kCases) covered.push_back(c.recogniser);
+  std::vector<std::string_view> rows;
+  for (const RecogniserRow& row : RecogniserRows()) rows.push_back(row.name);
+  EXPECT_EQ(covered, rows);
+
+  for (const RecogniserCases& c : kCases) {
     for (const std::vector<std::string_view>& lines : c.cases) {
-      for (const bool lower : {false, true}) {
-        for (const bool library : {false, true}) {
-          EXPECT_EQ(translate(lines, true, lower, library), translate(lines, false, lower, library))
-              << c.recogniser << ": " << lines.front() << (lower ? ", lower case" : "")
-              << (library ? ", library" : "");
-        }
+      ScreeningChangesNothing(c.recogniser, {lines.begin(), lines.end()});
+    }
+  }
+}
+
+// The statements that the rows' starts begin, so that a new row or start is
+// covered as it is added, and those that the recognisers' own tables and
+// the cases above begin, so that a start missing from a row shows: each
+// start alone, with operands, with its word going on and with the marks
+// that the screening looks for. The starts alone, and the lines of the
+// cases, are also tried inside every kind of open structure, for the words
+// that close one.
+TEST(TranslateLine, EveryStatementStartTranslatesTheSameWithAndWithoutScreening) {
+  std::vector<std::pair<std::string_view, std::string_view>> sources = {
+      {"segment prefixes", kSegmentPrefixStarts}, {"counted REPs", kCountedRepStarts},
+      {"string lists", kStringListStarts},        {"built-ins", kBuiltinStarts},
+      {"declarations", kDeclarationStarts},       {"prefix operators", kPrefixOperatorStarts},
+      {"one operands", kOneOperandStarts},        {"double moves", kDoubleMoveStarts}};
+  for (const RecogniserRow& row : RecogniserRows()) sources.emplace_back(row.name, row.starts);
+  static constexpr std::string_view kTails[] = {
+      " AX",       " AX,1",        "1",          "X",     "(AX) Nop",    "=1",
+      ": Nop",     "X//Nop",       " AX // Nop", " ^X",   " OFS X:Y",    " 'a:b'",
+      " X->VAR Y", " #(AX=1) Nop", " X EQU 5",   " \xAE", " Mov AX,[BX]"};
+  // Each structure closes on its own, so one context holds all but CASE.
+  static const std::vector<std::vector<std::string>> kOpen = {
+      {"IF AX=1", "WHILE AX<5", "FOR CX=1 TO 2", "REPEAT", "WITH Obj", "Foo PROC"},
+      {"CASE AX"},
+      {"CASE AX", "1:"},
+      {"CASE AX", "1: Nop"}};
+  size_t statements = 0;
+  size_t failed = 0;
+  const auto check = [&](std::string_view source, const std::vector<std::string>& open,
+                         std::string_view statement) {
+    ++statements;
+    std::vector<std::string> lines = open;
+    lines.emplace_back(statement);
+    if (!ScreeningChangesNothing(source, lines)) ++failed;
+  };
+  const auto in_every_context = [&](std::string_view source, std::string_view statement) {
+    check(source, {}, statement);
+    for (const std::vector<std::string>& open : kOpen) check(source, open, statement);
+  };
+  for (const auto& [source, starts] : sources) {
+    for (std::string_view rest = starts; !rest.empty() && failed < 20;) {
+      const size_t bar = rest.find('|');
+      const std::string start(rest.substr(0, bar));
+      rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+      in_every_context(source, start);
+      for (std::string_view tail : kTails) check(source, {}, start + std::string(tail));
+    }
+  }
+  for (const RecogniserCases& c : kCases) {
+    for (const std::vector<std::string_view>& lines : c.cases) {
+      for (std::string_view line : lines) {
+        if (failed < 20) in_every_context(c.recogniser, line);
       }
     }
   }
+  EXPECT_GT(statements, 3000u);
 }
 
 TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
@@ -563,9 +663,8 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
       "FILECLOSE=A,B",
       "FILEX3",
   };
-  // A library file drops its code outside the procedures that are used;
-  // kUsed translates the lines inside one.
-  enum class Library { kNo, kDropped, kUsed };
+  // The library modes translate the lines of a used procedure after its
+  // PROC.
   const auto translate_all = [](bool screen, bool lower, Library library) {
     Harness h;
     h.s.statement.screen_steps = screen;
