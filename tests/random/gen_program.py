@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """Random well-formed qndx programs, each with the output it prints.
 
-gen_program.py SEED COUNT OUTDIR writes OUTDIR/sSEEDnI.qx3 for I = 0 ..
-COUNT-1, and beside each program NAME.out (what it prints) and NAME.exit
-(its exit code): the generator runs every program on a model of the
-machine while it writes it. Program I of a seed is always the same, so a
-failing program is rebuilt from its name: gen_program.py SEED I+1 DIR.
+gen_program.py SEED COUNT OUTDIR [FIRST] writes OUTDIR/sSEEDnI.qx3 for I =
+FIRST (default 0) .. COUNT-1, and beside each program NAME.out (what it
+prints) and NAME.exit (its exit code): the generator runs every program on
+a model of the machine while it writes it. Program I of a seed is always
+the same, so a failing program is rebuilt from its name alone:
+gen_program.py SEED I+1 DIR I.
 
 A program mixes pass-through assembler with the statements of the
 language: IF/ELSE with its one-line forms and jumps, WHILE, REPEAT/UNTIL,
-FOR with its modifiers, LOOP, CASE, conditions with AND, OR, NOT,
-parentheses, double comparisons, bit and sign tests and IN lists, operator
-statements on registers, memory and numbers, push lists, procedures with
-calls, register groups and carry returns, and VAR, CONST and TEXT data.
-Every loop ends after a few turns and every value printed is known, so a
-program may be run and its output compared with NAME.out.
+FOR with its modifiers, LOOP and REP, CASE, conditions with AND, OR, NOT,
+parentheses, double comparisons, bit, sign and flag tests, IN lists and
+remembered operands, operator statements on 8-, 16- and 32-bit registers,
+memory and numbers, push lists, procedures with calls, register groups,
+scopes and carry returns, macros, and VAR, CONST and TEXT data, in a COM
+program or one of the EXE forms. Every loop ends after a few turns and
+every value printed is known, so a program may be run and its output
+compared with NAME.out.
 """
 import random
 import sys

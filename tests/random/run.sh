@@ -7,11 +7,12 @@
 # with the generator's. The programs come from a fixed seed and from a seed
 # taken from the clock, printed below so that a failure can be repeated.
 #
-# A program that failed is kept as a regression case: copy NAME.qx3 (and
-# NAME.out and NAME.exit, when its run printed the wrong thing) from the
-# folder the failure report names into tests/random/cases/. Every case
-# there is compiled and assembled on each run, and run in DOSBox when it
-# has a NAME.out.
+# A program that failed is kept as a regression case: copy NAME.qx3 from
+# the folder the failure report names into tests/random/cases/, with NAME.out
+# and NAME.exit when its run printed the wrong thing (a program sSEEDnI that
+# failed in DOSBox is written again by gen_program.py SEED I+1 DIR I), under
+# a name that says what it holds. Every case there is compiled and assembled
+# on each run, and run in DOSBox when it has a NAME.out.
 #
 # Usage: run.sh QNDX
 # QNDX_RANDOM_SEED, QNDX_RANDOM_COUNT: the fixed seed and its number of
