@@ -147,6 +147,8 @@ class Mem:
         if style == "upper":
             word = word.upper()
         where = self.name + ("+%d" % self.offset if self.offset else "")
+        if style == "prefix":
+            return "%sPT[%s]" % (word[0].upper(), where)
         return "%s [%s]" % (word, where)
 
     def get(self, m):
@@ -903,7 +905,7 @@ class Gen:
         kinds = ["move"] * 5 + ["arith"] * 5 + ["shift"] * 2 + ["unary"] * 2 + ["asm"] * 4 + \
             ["swap"] * 2 + ["mul"] + ["print"] * 3 + ["text"] + ["pair"] + ["addr"] + \
             ["double"] + ["through"] + ["dos"] + ["upcase"] + ["pointer"] + ["local_data"] + \
-            ["macro"] * 2
+            ["macro"] * 2 + ["align", "offset", "with"]
         for _ in range(20):
             k = r.choice(kinds)
             made = getattr(self, "leaf_" + k)()
@@ -1018,7 +1020,8 @@ class Gen:
             return Leaf("%s %s" % (k, dst.text("lower")), lambda m: dst.set(m, dst.get(m) + d))
         src = self.source(dst.size, dst)
         fn = {"mov": lambda a, b: b, "add": lambda a, b: a + b, "sub": lambda a, b: a - b}[k]
-        return Leaf("%s %s,%s" % (k, dst.text("lower"), src.text("lower")),
+        style = "prefix" if self.chance(0.3) else "lower"
+        return Leaf("%s %s,%s" % (k, dst.text(style), src.text(style)),
                     lambda m: dst.set(m, fn(dst.get(m), src.get(m))))
 
     def leaf_swap(self):
@@ -1279,6 +1282,55 @@ class Gen:
             self.macros.append((name, "text", fn))
         return lines
 
+    def leaf_align(self):
+        r = self.r
+        return Leaf(r.choice([".ALIGN", ".ALIGN 2", ".ALIGN 4", ".ALIGN 8,NOP", ".ALIGN 16"]),
+                    lambda m: None)
+
+    def leaf_offset(self):
+        """An address through OFS and a read with a segment prefix line."""
+        if not self.tables:
+            return None
+        name, values = self.r.choice(self.tables)
+        k = self.r.randrange(len(values))
+        dst = self.dest(16)
+        if dst is None or dst.is_mem or dst.name == "SI":
+            return None
+        off = "+%d" % (2 * k) if k else ""
+        return Leaf("PUSH(SI) mov si, OFS %s%s // DS: mov %s, [si]" % (name, off, dst.text("lower")),
+                    lambda m: dst.set(m, m.mem[(name, 2 * k)]))
+
+    def st_tilde(self):
+        """The tilde text set in the first column and used in the next line."""
+        dst = self.dest(16)
+        if dst is None or dst.is_mem:
+            return None
+        src = self.r.choice(self.read_regs(16) + [self.number(16, 0, 9999)])
+        leaf = Leaf("mov %s, ~" % dst.text("lower"), lambda m: dst.set(m, src.get(m)))
+        setter = "~=" + src.text()
+
+        class Tilde:
+            def lines(s_, ind):
+                return [setter, ind + leaf.text]
+
+            def run(s_, m):
+                leaf.run(m)
+        return Tilde()
+
+    def leaf_with(self):
+        """A WITH scope names the fields of a record: ^x stands for NAME_x."""
+        if not self.records:
+            return None
+        name, fields = self.r.choice(self.records)
+        field = self.r.choice(list(fields))
+        dst = self.dest(16)
+        if dst is None or dst.is_mem:
+            return None
+        # "//" right behind the name keeps the scope open up to ENDWITH; behind a
+        # blank the line would be rewritten in the enclosing scope first.
+        return Leaf("WITH %s//mov %s, [^%s] // ENDWITH" % (name, dst.text("lower"), field),
+                    lambda m: dst.set(m, m.mem[("%s_%s" % (name, field), 0)]))
+
     def leaf_upcase(self):
         dst = self.dest(8)
         if dst is None or dst.is_mem:
@@ -1396,7 +1448,7 @@ class Gen:
             return self.st_simple()
         k = r.choice(["simple"] * 6 + ["if"] * 3 + ["ifline", "ifjump", "while", "repeat", "for",
                                                     "forl", "loop", "case", "push", "call", "rep",
-                                                    "local", "again", "flag"])
+                                                    "local", "again", "flag", "tilde"])
         self.depth += 1
         try:
             made = getattr(self, "st_" + k)()
@@ -1517,7 +1569,7 @@ class Gen:
         if self.chance(0.15):
             letters += "P"
         if self.chance(0.1):
-            letters += r.choice(["A4", "A8", "A2"])
+            letters += r.choice(["A4", "A8", "A2", "A6", "A3"])
         letters = "".join(r.sample(letters, len(letters))) if "A" not in letters else letters
         down = self.chance(0.35)
         step = r.choice([None, None, 1, 2, 3])
@@ -1617,7 +1669,7 @@ class Gen:
             lines = ["jmp @%s1" % letter]
             tail = "@%s:" % letter
         else:
-            lines = ["jmp @1"]
+            lines = ["jmp @1" if self.chance(0.7) else "jmp SH @1"]
             tail = "@:"
 
         class Local:
@@ -1824,7 +1876,19 @@ class Gen:
         self.in_proc_index = index
         self.in_proc_slots = {REGS[x][0] for x in own}
         body = self.body(r.randint(1, 4))
-        if carry:
+        if carry and self.chance(0.3):
+            # A compare and a jump below to the nearest RETS or RETC label.
+            left, right = self.operand_pair()
+            if left.is_imm:
+                left, right = right, left
+            target = r.choice(["RETS", "RETC"])
+            cmp_text = "cmp %s, %s // jb %s" % (left.text("lower"), right.text("lower"), target)
+
+            def run(m, left=left, right=right, target=target):
+                if compare(m, left, "<", right, False):
+                    raise Return(1 if target == "RETS" else 0)
+            body.append(Leaf(cmp_text, run))
+        elif carry:
             cond = self.condition(constant_ok=False)
             body.append(IfJump("IF", cond, False, r.choice(["RETS", "RETC"]), [], None))
         elif not saves and self.chance(0.4):
@@ -1877,6 +1941,16 @@ class Gen:
             init_mem[(name, 2)] = v >> 16
             self.dwords.append(name)
         self.macro_lines = self.macro_definitions()
+        self.records = []
+        if self.chance(0.4):
+            name = self.name("Pt")
+            fields = {}
+            for field in ("x", "y"):
+                v = r.randint(0, 65535)
+                self.decls.append("        CONST %s_%s DW %d" % (name, field, v))
+                init_mem[("%s_%s" % (name, field), 0)] = v
+                fields[field] = v
+            self.records.append((name, fields))
         self.pointers = []
         if self.tables and self.chance(0.5):
             name = self.name("Ptr")

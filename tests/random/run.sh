@@ -2,7 +2,9 @@
 # Random programs: gen_program.py writes well-formed programs of many kinds
 # of statement, each with the output its run prints. Every program is
 # compiled with /NASM, which must report "Errors: 0", and assembled with
-# nasm -f bin, which must neither fail nor warn; a few of them are also run
+# nasm -f bin, which must neither fail nor warn; so is each program compiled
+# for the extenders (/PM and /PMW) and assembled with nasm -f obj. A few of
+# the real-mode programs are also run
 # in DOSBox (by the e2e runner) and their output and exit code compared
 # with the generator's. The programs come from a fixed seed and from a seed
 # taken from the clock, printed below so that a failure can be repeated.
@@ -37,21 +39,28 @@ python3 "$here/gen_program.py" "$clock_seed" "$fresh" "$work/src" || exit 1
 cp "$here"/cases/*.qx3 "$here"/cases/*.out "$here"/cases/*.exit "$work/src/" 2>/dev/null
 
 check_one() {
-  local src=$1 name dir
+  local src=$1 name dir target tname options format
+  # target name, compiler options, nasm output format
+  local targets=("real:/NASM:bin" "pmode:/NASM /PM:obj" "pmodew:/NASM /PMW:obj")
   name=$(basename "$src" .qx3)
-  dir="$work/check/$name"
-  mkdir -p "$dir"
-  cp "$src" "$dir/PROG.QX3"
-  (cd "$dir" && timeout 30 "$qndx" /NASM PROG.QX3 PROG.ASM </dev/null >compile.log 2>&1)
-  local code=$?
-  if [ "$code" -ge 2 ] || [ ! -f "$dir/PROG.ASM" ] || ! grep -q '^Errors: 0 ' "$dir/compile.log"; then
-    echo "the compiler reported errors (exit code $code)" >"$dir/failure"
-    [ -f "$dir/compile.log" ] || ls -la "$dir" >>"$dir/failure"
-    return
-  fi
-  if ! (cd "$dir" && timeout 60 nasm -f bin -o PROG.COM PROG.ASM >nasm.log 2>&1) || [ -s "$dir/nasm.log" ]; then
-    echo "nasm rejected or warned about the generated text" >"$dir/failure"
-  fi
+  for target in "${targets[@]}"; do
+    IFS=: read -r tname options format <<<"$target"
+    dir="$work/check/$name.$tname"
+    mkdir -p "$dir"
+    cp "$src" "$dir/PROG.QX3"
+    # shellcheck disable=SC2086
+    (cd "$dir" && timeout 30 "$qndx" $options PROG.QX3 PROG.ASM </dev/null >compile.log 2>&1)
+    local code=$?
+    if [ "$code" -ge 2 ] || [ ! -f "$dir/PROG.ASM" ] || ! grep -q '^Errors: 0 ' "$dir/compile.log"; then
+      echo "the compiler ($options) reported errors (exit code $code)" >"$dir/failure"
+      [ -f "$dir/compile.log" ] || ls -la "$dir" >>"$dir/failure"
+      continue
+    fi
+    if ! (cd "$dir" && timeout 60 nasm -f "$format" -o PROG.OUT PROG.ASM >nasm.log 2>&1) ||
+      [ -s "$dir/nasm.log" ]; then
+      echo "nasm -f $format rejected or warned about the text of $options" >"$dir/failure"
+    fi
+  done
 }
 export -f check_one
 export qndx work
@@ -66,7 +75,7 @@ for dir in "$work"/check/*/; do
   name=$(basename "$dir")
   failed=$((failed + 1))
   [ -n "$kept" ] || kept=$(mktemp -d "${TMPDIR:-/tmp}/qndx-random.XXXXXX")
-  cp "$work/src/$name".* "$kept/"
+  cp "$work/src/${name%.*}".* "$kept/"
   echo "FAIL $name: $(cat "$dir/failure")"
   tr -d '\r' <"$dir/compile.log" | grep -i '^error\|^fatal\|internal\|^warning' | sed 's/^/    /' | head -20
   if [ -s "$dir/nasm.log" ]; then
@@ -78,7 +87,7 @@ for dir in "$work"/check/*/; do
   fi
 done
 [ -z "$kept" ] || echo "failing programs kept in $kept"
-echo "random programs: $checked compiled and assembled, $failed failed"
+echo "random programs: $checked compiles assembled, $failed failed"
 
 # A few programs of each seed, and the cases with an output, run in DOSBox.
 for s in "$seed" "$clock_seed"; do
