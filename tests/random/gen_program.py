@@ -415,6 +415,13 @@ class Block:
             x.run(m)
 
 
+def one_line(node):
+    """The text of a leaf or of a one-line IF, on one line."""
+    if isinstance(node, Leaf):
+        return node.text
+    return node.lines("")[0]
+
+
 def run_block(items, m):
     for x in items:
         x.run(m)
@@ -559,7 +566,7 @@ class For:
         if self.step is not None:
             head += " STEP " + self.step.text()
         if self.one_line:
-            return [ind + head + " DO " + self.body[0].text]
+            return [ind + head + " DO " + one_line(self.body[0])]
         return [ind + head + self.trailing] + block_lines(self.body, ind + "  ") + [ind + "NEXT"]
 
     def keep_going(self, m):
@@ -658,7 +665,7 @@ class Case:
             if b["kind"] == "jump":
                 out.append(head + ">" + b["label"])
             elif b["kind"] == "line":
-                out.append(head + " " + " // ".join(x.text for x in b["body"]))
+                out.append(head + " " + " // ".join(one_line(x) for x in b["body"]))
             else:
                 out.append(head)
                 out += block_lines(b["body"], ind + "    ")
@@ -1387,6 +1394,11 @@ class Gen:
             if self.equs and self.chance(0.5):
                 n = r.choice(list(self.equs))
                 a = Imm(self.equs[n], n)
+            elif self.chance(0.3):
+                # .DEF NAME is 1 for a defined name, 0 for another.
+                n = r.choice(list(self.equs) + ["Missing%d" % self.serial])
+                a = Imm(1 if n in self.equs else 0, ".DEF " + n)
+                b = self.spell(r.randint(0, 1))
             op = r.choice(list(REL))
             cond = Cmp(a, op, b, SPELLINGS[op][0])
         elif k == "double":
@@ -1488,6 +1500,11 @@ class Gen:
         self.cxz_ok = False
         stmts = self.leaves(1, 2)
         return If(keyword, cond, sgn, stmts, None, self.r.choice(["thencmd", "do"]))
+
+    def one_line_if(self):
+        """IF ... THENCMD with one statement: it fits where one statement stands."""
+        keyword, sgn = self.if_keyword("IF")
+        return If(keyword, self.condition(constant_ok=False), sgn, [self.single_leaf()], None, "thencmd")
 
     def st_ifjump(self):
         keyword, sgn = self.if_keyword("IF")
@@ -1595,7 +1612,10 @@ class Gen:
         self.locked.add(lock)
         one_line = self.chance(0.15) and "P" not in letters
         self.pushed += "P" in letters
-        body = [self.single_leaf()] if one_line else self.body()
+        if one_line:
+            body = [self.one_line_if() if self.chance(0.3) else self.single_leaf()]
+        else:
+            body = self.body()
         self.pushed -= "P" in letters
         self.locked.discard(lock)
         loop = For(letters, c, start_imm, direction, end_imm, step_imm, body, one_line)
@@ -1779,7 +1799,9 @@ class Gen:
                 else:
                     parts.append((lo.text() if lo else "") + ".." + (hi.text() if hi else ""))
             kind = r.choice(["line", "block", "block", "jump"])
-            if kind == "line":
+            if kind == "line" and self.chance(0.25):
+                body = [self.one_line_if()]
+            elif kind == "line":
                 body = self.leaves(1, 2)
             else:
                 body = self.body()

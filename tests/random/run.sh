@@ -2,8 +2,9 @@
 # Random programs: gen_program.py writes well-formed programs of many kinds
 # of statement, each with the output its run prints. Every program is
 # compiled with /NASM, which must report "Errors: 0", and assembled with
-# nasm -f bin, which must neither fail nor warn; so is each program compiled
-# for the extenders (/PM and /PMW) and assembled with nasm -f obj. A few of
+# nasm -f bin, which must neither fail nor warn; so must it in two passes
+# (/2), and compiled for the extenders (/PM and /PMW) and assembled with
+# nasm -f obj. A few of
 # the real-mode programs are also run
 # in DOSBox (by the e2e runner) and their output and exit code compared
 # with the generator's. The programs come from a fixed seed and from a seed
@@ -41,7 +42,7 @@ cp "$here"/cases/*.qx3 "$here"/cases/*.out "$here"/cases/*.exit "$work/src/" 2>/
 check_one() {
   local src=$1 name dir target tname options format
   # target name, compiler options, nasm output format
-  local targets=("real:/NASM:bin" "pmode:/NASM /PM:obj" "pmodew:/NASM /PMW:obj")
+  local targets=("real:/NASM:bin" "twopass:/NASM /2:bin" "pmode:/NASM /PM:obj" "pmodew:/NASM /PMW:obj")
   name=$(basename "$src" .qx3)
   for target in "${targets[@]}"; do
     IFS=: read -r tname options format <<<"$target"
