@@ -137,6 +137,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
   s.packages.Clear();
   CheckOutputStack(s);
   s.file.name.line_tag[0] = '\0';
+  s.file.name.line_tag_length = 0;
   s.file.name.tag_number_pos = 0;
   if (s.source.comment_depth != 0) s.reporter.ReportMessage(diag::msg::kUnclosedComment);
 

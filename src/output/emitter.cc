@@ -20,7 +20,9 @@ constexpr std::array<bool, 256> kTemplateSpecial = [] {
 }();
 }  // namespace
 
-void Emitter::EmitLine(std::string_view text) { writer_.WriteLine(text, line_tag_); }
+void Emitter::EmitLine(std::string_view text) {
+  writer_.WriteLine(text, {line_tag_, *line_tag_length_});
+}
 
 void Emitter::EmitParts(std::initializer_list<std::string_view> parts) {
   char line[2 * kLineCapacity];

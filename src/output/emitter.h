@@ -24,9 +24,11 @@ struct TargetSettings {
 
 class Emitter {
  public:
-  // line_tag points at the file processor's tag, which lives as long as the session.
-  Emitter(output::OutputWriter& writer, const TargetSettings& target, const char* line_tag)
-      : writer_(writer), target_(target), line_tag_(line_tag) {}
+  // line_tag and its length point at the file processor's tag, which lives
+  // as long as the session.
+  Emitter(output::OutputWriter& writer, const TargetSettings& target, const char* line_tag,
+          const uint16_t* line_tag_length)
+      : writer_(writer), target_(target), line_tag_(line_tag), line_tag_length_(line_tag_length) {}
 
   // Expands a template with up to three operand texts into output lines.
   void ExpandTemplate(std::string_view tmpl, std::string_view op1 = {}, std::string_view op2 = {},
@@ -41,6 +43,7 @@ class Emitter {
   output::OutputWriter& writer_;
   const TargetSettings& target_;
   const char* line_tag_;
+  const uint16_t* line_tag_length_;
   // The expansion's buffer; it grows to the largest expansion's bound.
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;

@@ -25,7 +25,8 @@ Expansion Expand(std::string_view tmpl, TargetMode mode, int indent = 0, std::st
   target.target_mode = mode;
   if (mode == TargetMode::kPmode) target.dos_call_text = kDosCallPmode;
   const std::string line_tag(tag);
-  Emitter emitter(writer, target, line_tag.c_str());
+  const auto tag_length = static_cast<uint16_t>(line_tag.size());
+  Emitter emitter(writer, target, line_tag.c_str(), &tag_length);
   writer.set_indent_width(indent);
   emitter.ExpandTemplate(tmpl, op1, "two", "three");
   const uint32_t lines = writer.output_line_count() - 1;

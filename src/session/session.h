@@ -46,13 +46,13 @@ struct Session {
       : host(h),
         reporter(h),
         writer(h, reporter),
-        emitter(writer, target, file.name.line_tag),
+        emitter(writer, target, file.name.line_tag, &file.name.line_tag_length),
         vstack(h, reporter),
         labels(h, reporter) {
     reporter.SetLocation({file.name.file_name, &file.name.line_number, file.line_text});
-    statement.source =
-        statement::SourceLine(file.line_text, sizeof(file.line_text), file.comment_text,
-                              file.name.line_tag, &file.name.library_mode);
+    statement.source = statement::SourceLine(file.line_text, sizeof(file.line_text),
+                                             file.comment_text, file.name.line_tag,
+                                             &file.name.line_tag_length, &file.name.library_mode);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -47,6 +47,7 @@ void IncludeLibrary(Session& s, std::string_view name) {
 void EmptyLineTag(Session& s) {
   FileNamePart& n = s.file.name;
   n.line_tag[0] = '\0';
+  n.line_tag_length = 0;
   n.tag_number_pos = 0;
   n.tag_digits = 0;
 }

@@ -534,6 +534,7 @@ LineResult ProcessLine(Session& s) {
 void BuildLineTag(Session& s) {
   FileNamePart& n = s.file.name;
   n.line_tag[0] = '\0';
+  n.line_tag_length = 0;
   n.tag_number_pos = 0;
   n.tag_digits = 0;
   if (!s.settings.line_tagging) return;
@@ -546,6 +547,7 @@ void BuildLineTag(Session& s) {
   *p++ = '#';
   *p = '\0';
   n.tag_number_pos = static_cast<uint16_t>(p - n.line_tag);
+  n.line_tag_length = n.tag_number_pos;
 }
 
 void CompleteLineTag(Session& s) {
@@ -570,6 +572,7 @@ void CompleteLineTag(Session& s) {
   p[number.size() + 1] = '\0';
   n.tag_digits = static_cast<uint8_t>(number.size());
   n.tag_number = n.line_number;
+  n.line_tag_length = static_cast<uint16_t>(n.tag_number_pos + number.size() + 1);
 }
 
 FileHandle OpenInSearchPath(Session& s, std::string& name) {

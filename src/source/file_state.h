@@ -23,6 +23,8 @@ inline constexpr size_t kFileNamePartBlockSize = 297;
 struct FileNamePart {
   char file_name[kFileNameCapacity] = {};
   char line_tag[kLineTagCapacity] = {};
+  // The tag's length, kept with it so that no output line measures it.
+  uint16_t line_tag_length = 0;
   uint32_t line_number = 0;
   uint16_t tag_number_pos = 0;
   // The digits of the line number in the tag (0: none yet), and that number.

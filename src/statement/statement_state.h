@@ -63,11 +63,12 @@ class SourceLine {
  public:
   SourceLine() = default;
   SourceLine(const char* text, size_t text_capacity, char* comment, const char* tag,
-             const bool* from_library)
+             const uint16_t* tag_length, const bool* from_library)
       : text_(text),
         text_capacity_(text_capacity),
         comment_(comment),
         tag_(tag),
+        tag_length_(tag_length),
         from_library_(from_library) {}
 
   // The line's text as it stands (NUL-terminated).
@@ -78,7 +79,7 @@ class SourceLine {
   std::string_view comment() const { return comment_; }
   void DropComment() { comment_[0] = '\0'; }
   // Ends every output line that the source line makes.
-  std::string_view tag() const { return tag_; }
+  std::string_view tag() const { return {tag_, tag_length_ == nullptr ? 0u : *tag_length_}; }
   // The line belongs to a library, whose unused procedures are dropped.
   bool from_library() const { return *from_library_; }
 
@@ -87,6 +88,7 @@ class SourceLine {
   size_t text_capacity_ = 1;
   char* comment_ = nullptr;
   const char* tag_ = "";
+  const uint16_t* tag_length_ = nullptr;
   const bool* from_library_ = nullptr;
 };
 

@@ -43,7 +43,8 @@ class SessionHarness {
   // Tags the lines as the file processor would for line 1 of a file.
   void SetLineTag(std::string_view file_name, std::string_view tag) {
     CopyText(file_name, s.file.name.file_name, sizeof(s.file.name.file_name));
-    CopyText(tag, s.file.name.line_tag, sizeof(s.file.name.line_tag));
+    s.file.name.line_tag_length =
+        static_cast<uint16_t>(CopyText(tag, s.file.name.line_tag, sizeof(s.file.name.line_tag)));
     s.file.name.line_number = 1;
   }
   // Compiles text as the source file name into the output file out in a
