@@ -87,7 +87,7 @@ void BeginCase(Session& s, std::string_view text) {
     return;
   }
   if (tested.size() >= kCaseExpressionCapacity) {
-    s.reporter.ReportMessage(kCaseExpressionTooLong);
+    s.reporter.ReportMessage(diag::msg::kCaseExpressionTooLong);
     return;
   }
   CaseLevel& level = cases.levels[cases.depth++];

@@ -7,16 +7,12 @@
 
 #include "control/generated_names.h"
 #include "control/structure_state.h"
-#include "diag/reporter.h"
 
 namespace qndx {
 struct Session;
 }
 
 namespace qndx::control {
-
-inline constexpr diag::Message kCaseExpressionTooLong{diag::Severity::kError,
-                                                      "CASE expression too long!"};
 
 // base + "_CASE" + number, followed by tail (nothing, or ":" for a definition).
 GeneratedName MakeCaseLabel(const Session& s, uint32_t number, std::string_view tail = {});

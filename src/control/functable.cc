@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "diag/messages.h"
 #include "session/session.h"
 
 namespace qndx::control {
@@ -77,10 +78,10 @@ bool AddFunction(Session& s, std::string_view name, std::string_view result) {
     case FuncTable::AddResult::kEmptyName:
       return false;
     case FuncTable::AddResult::kNameTooLong:
-      s.reporter.ReportMessage(kFunctionNameTooLong);
+      s.reporter.ReportMessage(diag::msg::kFunctionNameTooLong);
       return false;
     case FuncTable::AddResult::kFull:
-      s.reporter.ReportMessage(kFuncTableFull);
+      s.reporter.ReportMessage(diag::msg::kFuncTableFull);
       return false;
   }
   return false;

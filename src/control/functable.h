@@ -12,8 +12,6 @@
 #include <optional>
 #include <string_view>
 
-#include "diag/reporter.h"
-
 namespace qndx {
 struct Session;
 }
@@ -22,10 +20,6 @@ namespace qndx::control {
 
 inline constexpr size_t kFuncTableSize = 8192;
 inline constexpr size_t kMaxFunctionNameLength = 255;
-
-inline constexpr diag::Message kFuncTableFull{diag::Severity::kError, "FUNCTABL is full!"};
-inline constexpr diag::Message kFunctionNameTooLong{diag::Severity::kError,
-                                                    "FUNCTABL name too long!"};
 
 struct FunctionRecord {
   std::string_view name;

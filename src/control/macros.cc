@@ -171,7 +171,7 @@ void DefineMacro(Session& s, std::string_view text) {
     for (size_t i = 0; i < parameters.count(); ++i)
       names_length += parameters.Argument(i).size() + 1;
     if (read.read != labels::ArgumentsRead::kRead || names_length > 0xFF) {
-      s.reporter.ReportMessage(kTooManyMacroParameters);
+      s.reporter.ReportMessage(diag::msg::kTooManyMacroParameters);
       header_ok = false;
       parameters = labels::ArgumentList{};
       names_length = 0;
@@ -242,12 +242,12 @@ bool MacroDefinitionOpen(const Session& s) {
 void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
   const std::optional<uint16_t> body_offset = s.labels.ValueReference(record);
   if (!body_offset || s.macros.failed_bodies.contains(*body_offset)) {
-    s.reporter.ReportMessage(kMacroIncomplete);
+    s.reporter.ReportMessage(diag::msg::kMacroIncomplete);
     return;
   }
   const std::optional<MacroBody> body = ReadBody(s.labels, *body_offset);
   if (!body) {
-    s.reporter.ReportMessage(kMacroIncomplete);
+    s.reporter.ReportMessage(diag::msg::kMacroIncomplete);
     return;
   }
   labels::ArgumentList& arguments = s.macros.arguments;
@@ -255,11 +255,11 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
     case labels::ArgumentsRead::kRead:
       break;
     case labels::ArgumentsRead::kTooMany:
-      s.reporter.ReportMessage(kTooManyMacroParameters);
+      s.reporter.ReportMessage(diag::msg::kTooManyMacroParameters);
       arguments = labels::ArgumentList{};
       return;
     case labels::ArgumentsRead::kTooLong:
-      s.reporter.ReportMessage(kMacroParametersTooLong);
+      s.reporter.ReportMessage(diag::msg::kMacroParametersTooLong);
       arguments = labels::ArgumentList{};
       return;
   }
@@ -281,14 +281,14 @@ void ExpandMacro(Session& s, std::string_view behind_name, uint16_t record) {
   const ExpansionScope scope(m.expansion_depth);
   for (const std::string_view line : BodyLines(body->text)) {
     if (++m.expanded_lines > m.budget.lines) {
-      s.reporter.ReportMessage(kMacroExpansionLimit);
+      s.reporter.ReportMessage(diag::msg::kMacroExpansionLimit);
       return;
     }
     const labels::SubstitutedLine expanded =
         labels::SubstituteMacroEscapes(line, arguments, FunctionContext(s), s.reporter);
     m.expanded_bytes += expanded.text.size();
     if (m.expanded_bytes > m.budget.bytes) {
-      s.reporter.ReportMessage(kMacroExpansionLimit);
+      s.reporter.ReportMessage(diag::msg::kMacroExpansionLimit);
       return;
     }
     if (expanded.text.size() > labels::kMaxExpandedLineLength) {

@@ -12,22 +12,11 @@
 #include <span>
 #include <string_view>
 
-#include "diag/reporter.h"
-
 namespace qndx {
 struct Session;
 }
 
 namespace qndx::control {
-
-inline constexpr diag::Message kMacroIncomplete{diag::Severity::kError,
-                                                "Macro definition is incomplete!"};
-inline constexpr diag::Message kTooManyMacroParameters{diag::Severity::kError,
-                                                       "Too many macro parameters!"};
-inline constexpr diag::Message kMacroParametersTooLong{diag::Severity::kError,
-                                                       "Macro parameters too long!"};
-inline constexpr diag::Message kMacroExpansionLimit{diag::Severity::kFatal,
-                                                    "Macro expansion too large!"};
 
 // The dispatcher's recognisers, on the current statement.
 // "#" at the start, not "#(": a definition header.

@@ -51,6 +51,40 @@ inline constexpr Message kVirtualStackEmpty{
 inline constexpr Message kLoopNotSupported{S::kNotice, "NOT YET SUPPORTED!", Channel::kConsoleText};
 // The evaluator's own text for an expression it cannot evaluate.
 inline constexpr Message kEvaluatorText{S::kNotice, "%1", kConsole};
+inline constexpr Message kSectionNotFound{S::kNotice, "Section \"%1\" not found!", kConsole};
+inline constexpr Message kHeaderNotFound{S::kNotice, "HEADER NOT FOUND: %1", kConsole};
+// Options that would end the MAKEFILE's command or start another one.
+inline constexpr Message kMakefileShellCharacter{
+    S::kError, "ERROR: MAKEFILE options hold a shell character, no MAKEFILE written!", kConsole};
+// Procedures called but never defined, listed at the end of the run.
+inline constexpr Message kProcNotFound{S::kNotice, "Proc not found: %1", kConsole};
+inline constexpr Message kProcNotFoundInPackage{S::kNotice, "Proc not found in package[%1]: %2",
+                                                kConsole};
+// The old and the new type of a label redefined to a different type.
+inline constexpr Message kLabelTypeChange{S::kNotice, "%1 -> %2", kConsole};
+// A binary file being included that cannot be read, or ends early.
+inline constexpr Message kBinaryReadError{S::kNotice, "Read error", kConsole};
+inline constexpr Message kBinaryShortRead{S::kNotice, "!!Warning!!", kConsole};
+// The check of a ".FILEINFO " record, behind the file's "Including" line.
+inline constexpr Message kIllegalFileInfo{S::kNotice, "Illegal .FILEINFO command",
+                                          Channel::kConsoleText};
+inline constexpr Message kFileInfoSourceNotFound{S::kNotice, "Source file not found",
+                                                 Channel::kConsoleText};
+inline constexpr Message kFileInfoSizeChanged{S::kNotice, "File size changed!",
+                                              Channel::kConsoleText};
+inline constexpr Message kFileInfoStampChanged{S::kNotice, "File date/time changed!",
+                                               Channel::kConsoleText};
+
+// The reporter's own texts: a failed string checkpoint, the question that
+// follows every internal error, and the end of a stopped run.
+inline constexpr Message kCheckpointFailed{S::kInternal, "ASCIIZ checkpoint #%1 failed!!!"};
+inline constexpr Message kInternalErrorPrompt{
+    S::kNotice,
+    "Please report this internal error to the qndx developers, with the source that caused "
+    "it.\r\n(There are some checkpoint in the compiler in order to detect its own bugs)\r\nPress "
+    "ESC to abort, or any other key to continue!\r\n",
+    Channel::kConsoleText};
+inline constexpr Message kProgramAborted{S::kNotice, "**** Program aborted ****", kConsole};
 
 // Source input and directives.
 inline constexpr Message kCommentEndWithoutBegin{S::kError, "Found */ without beginning /* !"};
@@ -85,6 +119,10 @@ inline constexpr Message kSetoutMissingEquals{S::kError, "Missing \"=\" in SETOU
 inline constexpr Message kUntilWithoutRepeat{S::kError, "UNTIL found without REPEAT!"};
 inline constexpr Message kInt3Found{S::kWarning, "INT 3 found!"};
 inline constexpr Message kOutOfVirtualStack{S::kFatal, "Out of virtual stack!"};
+inline constexpr Message kNoPushListToRepeat{S::kError, "No PUSH list to repeat!"};
+inline constexpr Message kPopWithoutPushList{S::kError, "POP without PUSH list!"};
+inline constexpr Message kPushListOverwritten{S::kError,
+                                              "PUSH list lost: more than 32 PUSH lists open!"};
 
 // Control structures and operand forms.
 inline constexpr Message kNotYetSupported{S::kError, "Not yet supported form!"};
@@ -96,6 +134,7 @@ inline constexpr Message kAlwaysTrue{S::kWarning, "Non-EQU conditional always TR
 inline constexpr Message kOpenParenExpected{S::kError, "\"(\" expected!"};
 inline constexpr Message kCloseParenExpected{S::kError, "\")\" expected!"};
 inline constexpr Message kTooManyCase{S::kError, "Too many CASE!"};
+inline constexpr Message kCaseExpressionTooLong{S::kError, "CASE expression too long!"};
 inline constexpr Message kCaseColonRequired{S::kError, "CASE - \":\" required!"};
 inline constexpr Message kEndcaseWithoutCase{S::kError, "ENDCASE found without CASE!"};
 inline constexpr Message kNothingAfterThencmd{S::kWarning, "Nothing after THENCMD!"};
@@ -106,6 +145,12 @@ inline constexpr Message kElseWithoutIf{S::kError, "ELSE found without IF"};
 inline constexpr Message kMovSizeMismatch{S::kError, "Registers in MOV has different size!"};
 inline constexpr Message kMacroNeedsParameter{S::kError, "Macro needs input parameter!"};
 inline constexpr Message kMacroNeedsMore{S::kError, "Macro needs more parameter!"};
+inline constexpr Message kMacroIncomplete{S::kError, "Macro definition is incomplete!"};
+inline constexpr Message kTooManyMacroParameters{S::kError, "Too many macro parameters!"};
+inline constexpr Message kMacroParametersTooLong{S::kError, "Macro parameters too long!"};
+inline constexpr Message kMacroExpansionLimit{S::kFatal, "Macro expansion too large!"};
+inline constexpr Message kFuncTableFull{S::kError, "FUNCTABL is full!"};
+inline constexpr Message kFunctionNameTooLong{S::kError, "FUNCTABL name too long!"};
 inline constexpr Message kGroupMissingParen{S::kError, "Missing \")\" after \"#(\""};
 inline constexpr Message kGroupUnknownRegister{S::kError, "Unknown register in #(...)"};
 inline constexpr Message kTooManyFileHandles{S::kError, "Too many FILE handle variables!"};
@@ -122,8 +167,20 @@ inline constexpr Message kFpuConstHexFloat{S::kError,
 // Expressions.
 inline constexpr Message kEvalPriority{S::kInternal, "Priority problem in EVAL"};
 inline constexpr Message kStringConstantTooLong{S::kError, "String constant too long!"};
+// FPU= expressions (code page 437): the first three end the run.
+inline constexpr Message kFpuParentheses{S::kError, "ERROR: gond van a z\xA0r\xA2jelekkel!",
+                                         kConsole};
+inline constexpr Message kFpuQuotes{S::kError, "ERROR: gond van az id\x82z\x93jelekkel!", kConsole};
+inline constexpr Message kFpuDivideByZero{S::kError, "ERROR! Divide by zero!", kConsole};
+inline constexpr Message kFpuOperandKinds{
+    S::kNotice, "INTERNAL ERROR! unsupported parametertipus-kombinacio!", kConsole};
+inline constexpr Message kFpuDeadCode{S::kNotice, "WARNING! Dead FPU code found, and removed!",
+                                      kConsole};
+inline constexpr Message kFpuStackUnbalanced{
+    S::kNotice, "INTERNAL ERROR: KIFKIERT:: FPU stack unbalanced!", kConsole};
 
 // Labels, packages and procedures.
+inline constexpr Message kLabelTooLong{S::kWarning, "Label too long!"};
 inline constexpr Message kLabelMemory{S::kWarning,
                                       "Cannot allocate memory for labels! Won't check..."};
 inline constexpr Message kTooManyLabels{S::kError, "Too many labels!!! Try to use /LMS=64 option!"};

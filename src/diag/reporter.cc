@@ -80,16 +80,19 @@ void Reporter::PrintLocated(std::string_view prefix, std::string_view text) {
 
 namespace {
 
-std::string WithDetail(std::string_view text, std::string_view detail) {
+std::string WithDetail(std::string_view text, std::string_view detail,
+                       std::string_view detail2 = {}) {
   std::string line(text);
   if (const size_t at = line.find("%1"); at != std::string::npos) line.replace(at, 2, detail);
+  if (const size_t at = line.find("%2"); at != std::string::npos) line.replace(at, 2, detail2);
   return line;
 }
 
 }  // namespace
 
-void Reporter::SayOnConsole(const Message& message, std::string_view detail) {
-  std::string line = WithDetail(message.text, detail);
+void Reporter::SayOnConsole(const Message& message, std::string_view detail,
+                            std::string_view detail2) {
+  std::string line = WithDetail(message.text, detail, detail2);
   if (message.channel == Channel::kConsole) line += "\r\n";
   host_.ConsoleWrite(line);
 }
@@ -109,29 +112,26 @@ void Reporter::Count(Severity severity) {
   }
 }
 
-void Reporter::ReportMessage(const Message& message, std::string_view detail) {
+void Reporter::ReportMessage(const Message& message, std::string_view detail,
+                             std::string_view detail2) {
   switch (message.channel) {
     case Channel::kLocated:
       if (!message.console_lead.empty()) host_.ConsoleWrite(message.console_lead);
-      PrintLocated(PrefixFor(message.severity), message.text);
+      PrintLocated(PrefixFor(message.severity), WithDetail(message.text, detail, detail2));
       break;
     case Channel::kLocatedFree:
       if (!message.console_lead.empty()) host_.ConsoleWrite(message.console_lead);
-      PrintLocated("", WithDetail(message.text, detail));
+      PrintLocated("", WithDetail(message.text, detail, detail2));
       break;
     case Channel::kConsole:
     case Channel::kConsoleText:
-      SayOnConsole(message, detail);
+      SayOnConsole(message, detail, detail2);
       break;
   }
   Count(message.severity);
   if (message.severity == Severity::kFatal) Abort();
   if (message.severity == Severity::kInternal) {
-    host_.ConsoleWrite(
-        "Please report this internal error to the qndx developers, with the source "
-        "that caused it.\r\n"
-        "(There are some checkpoint in the compiler in order to detect its own bugs)\r\n"
-        "Press ESC to abort, or any other key to continue!\r\n");
+    SayOnConsole(msg::kInternalErrorPrompt, {});
     if (host_.WaitKey() == kKeyEscape) Abort();
   }
 }
@@ -159,13 +159,12 @@ void Reporter::StopRun(const Message& message, std::string_view detail) {
 }
 
 void Reporter::ReportCheckpoint(int number) {
-  char text[] = "ASCIIZ checkpoint #0 failed!!!";
-  text[19] = static_cast<char>('0' + number % 10);
-  ReportMessage({Severity::kInternal, text});
+  const char digit = static_cast<char>('0' + number % 10);
+  ReportMessage(msg::kCheckpointFailed, {&digit, 1});
 }
 
 void Reporter::Abort() {
-  host_.ConsoleWrite("**** Program aborted ****\r\n");
+  SayOnConsole(msg::kProgramAborted, {});
   throw RunStop{2};
 }
 

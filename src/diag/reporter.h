@@ -64,8 +64,9 @@ class Reporter {
 
   // Reports a message on its channel and counts it by its severity. Fatal
   // errors, and internal errors answered with ESC, end the run (RunStop with
-  // exit code 2). detail replaces "%1" in the text.
-  void ReportMessage(const Message& message, std::string_view detail = {});
+  // exit code 2). detail replaces "%1" in the text, detail2 "%2".
+  void ReportMessage(const Message& message, std::string_view detail = {},
+                     std::string_view detail2 = {});
   // Reports a located message as found at place instead of the current
   // position.
   void ReportMessageAt(const Message& message, const Place& place);
@@ -82,7 +83,7 @@ class Reporter {
 
  private:
   void PrintLocated(std::string_view prefix, std::string_view text);
-  void SayOnConsole(const Message& message, std::string_view detail);
+  void SayOnConsole(const Message& message, std::string_view detail, std::string_view detail2 = {});
   void Count(Severity severity);
   [[noreturn]] void Abort();
 

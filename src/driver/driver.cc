@@ -165,7 +165,7 @@ void RunPass2(Session& s, const CommandLine& command_line, PassTimes& times) {
 }
 
 void PrintSummary(Session& s, const PassTimes& times) {
-  if (!s.options.package_compile) s.host.ConsoleWrite(labels::MissingProcedureLines(s.labels));
+  if (!s.options.package_compile) labels::ReportMissingProcedures(s.labels, s.reporter);
   std::string line = "Total time: " + Duration(times.start, times.end);
   if (s.options.pass_count == 2) {
     line += "  Pass1: " + Duration(times.start, times.pass2);

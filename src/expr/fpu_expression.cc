@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/run_stop.h"
+#include "diag/messages.h"
 #include "expr/format_float.h"
 #include "output/output_stack.h"
 #include "session/session.h"
@@ -296,11 +297,7 @@ class Compiler {
   }
 
  private:
-  [[noreturn]] void Stop(std::string_view message) {
-    s_.host.ConsoleWrite(message);
-    s_.host.ConsoleWrite("\r\n");
-    throw RunStop{2};
-  }
+  [[noreturn]] void Stop(const diag::Message& message) { s_.reporter.StopRun(message); }
 
   void Emit(std::string_view tmpl, std::string_view operand, uint32_t lines, int32_t depth_change) {
     st_.lines += lines;
@@ -328,9 +325,9 @@ class Compiler {
     const Node& node = tree_[n];
     switch (node.form) {
       case Node::Form::kParenError:
-        Stop(kParenthesesProblem);
+        Stop(diag::msg::kFpuParentheses);
       case Node::Form::kQuoteError:
-        Stop(kQuotesProblem);
+        Stop(diag::msg::kFpuQuotes);
       case Node::Form::kInner: {
         Operand r = Compile(node.left);
         r.sign ^= node.sign;
@@ -367,7 +364,7 @@ class Compiler {
     }
     if (op == kSubtract) --st_.subtractions;
 
-    if (op == kDivide && r.kind == Kind::kZero) Stop(kDivideByZero);
+    if (op == kDivide && r.kind == Kind::kZero) Stop(diag::msg::kFpuDivideByZero);
     if (IsConstant(l) && IsConstant(r)) {
       const Extended a = l.sign ? -l.value : l.value;
       const Extended b = r.sign ? -r.value : r.value;
@@ -460,7 +457,7 @@ class Compiler {
       Emit(Nasm() ? kNasmPopForms[code] : kPopForms[code], {}, 1, -1);
       return {Kind::kStack, s, {}, {}};
     }
-    s_.host.ConsoleWrite("INTERNAL ERROR! unsupported parametertipus-kombinacio!\r\n");
+    s_.reporter.ReportMessage(diag::msg::kFpuOperandKinds);
     return {Kind::kStack, false, {}, {}};
   }
 
@@ -537,7 +534,7 @@ void CompileFpuExpression(Session& s, std::string_view text) {
   const Operand measured = compiler.Compile(root);
   if (IsConstant(measured)) {
     if (compiler.state().lines > 0) {
-      s.host.ConsoleWrite("WARNING! Dead FPU code found, and removed!\r\n");
+      s.reporter.ReportMessage(diag::msg::kFpuDeadCode);
     }
     compiler.state() = {};
     compiler.LoadResult(measured);
@@ -549,7 +546,7 @@ void CompileFpuExpression(Session& s, std::string_view text) {
   const RunState& st = compiler.state();
   s.host.ConsoleWrite("**FPU** STACK_USAGE=" + DecimalText(st.max_depth) +
                       "   COMPILED LINES=" + DecimalText(static_cast<int32_t>(st.lines)) + "\r\n");
-  if (st.depth != 1) s.host.ConsoleWrite("INTERNAL ERROR: KIFKIERT:: FPU stack unbalanced!\r\n");
+  if (st.depth != 1) s.reporter.ReportMessage(diag::msg::kFpuStackUnbalanced);
 }
 
 }  // namespace qndx::expr

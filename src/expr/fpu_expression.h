@@ -16,11 +16,6 @@ struct Session;
 
 namespace qndx::expr {
 
-// Console lines of the run-ending failures (code page 437).
-inline constexpr std::string_view kParenthesesProblem = "ERROR: gond van a z\xA0r\xA2jelekkel!";
-inline constexpr std::string_view kQuotesProblem = "ERROR: gond van az id\x82z\x93jelekkel!";
-inline constexpr std::string_view kDivideByZero = "ERROR! Divide by zero!";
-
 // The statement that begins with "FPU=": compiled, or false for others.
 bool FpuExpressionStatement(Session& s);
 

@@ -11,6 +11,7 @@
 
 #include "common/run_stop.h"
 #include "control/test_session.h"
+#include "diag/messages.h"
 
 namespace qndx::expr {
 namespace {
@@ -105,8 +106,11 @@ TEST_F(FpuExpressionTest, RunEndingErrors) {
     const char* text;
     std::string_view message;
   } cases[] = {
-      {"(X+1", kParenthesesProblem}, {"X)", kParenthesesProblem}, {"'X", kQuotesProblem},
-      {"X/0", kDivideByZero},        {"X/(2-2)", kDivideByZero},
+      {"(X+1", diag::msg::kFpuParentheses.text},
+      {"X)", diag::msg::kFpuParentheses.text},
+      {"'X", diag::msg::kFpuQuotes.text},
+      {"X/0", diag::msg::kFpuDivideByZero.text},
+      {"X/(2-2)", diag::msg::kFpuDivideByZero.text},
   };
   for (const Case& c : cases) {
     host.ClearConsole();

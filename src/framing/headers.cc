@@ -15,7 +15,7 @@ namespace qndx::framing {
 namespace {
 
 void SectionNotFound(Session& s, std::string_view marker) {
-  SayLine(s.host, "Section \"", marker, "\" not found!");
+  s.reporter.ReportMessage(diag::msg::kSectionNotFound, marker);
   CloseHeaders(s);
 }
 
@@ -62,7 +62,7 @@ void OpenHeaderSection(Session& s, std::string_view header_name, std::string_vie
       return;
     }
   }
-  SayLine(s.host, "HEADER NOT FOUND: ", h.type_name);
+  s.reporter.ReportMessage(diag::msg::kHeaderNotFound, h.type_name);
   s.host.Close(h.handle);
   h.handle = kNoFile;
 }

@@ -241,6 +241,8 @@ TEST(Headers, OptionsThatWouldRunAnotherCommandGiveNoMakefile) {
       EXPECT_EQ(f.host.console(),
                 "Generating MAKEFILE to: PROG.MAK\r\n"
                 "ERROR: MAKEFILE options hold a shell character, no MAKEFILE written!\r\n");
+      // Counted as the MAKEFILE that cannot be created is.
+      EXPECT_EQ(f.s.reporter.error_count(), 1u) << options;
     }
   }
 }

@@ -27,7 +27,7 @@ void GenerateMakefile(Session& s) {
   if (!h.open || !h.at_makefile || name.empty()) return;
   SayLine(s.host, "Generating MAKEFILE to: ", name);
   if (!SafeInCommand(s.config.asmoptions) || !SafeInCommand(s.config.linkoptions)) {
-    SayLine(s.host, "ERROR: MAKEFILE options hold a shell character, no MAKEFILE written!");
+    s.reporter.ReportMessage(diag::msg::kMakefileShellCharacter);
     return;
   }
   // Never one of the files the run reads or writes.

@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kMagic = "QLD1";
 // Generated labels begin with the default base name and "_"; they are never stored.
 constexpr std::string_view kGeneratedPrefix = "QXC_";
-constexpr diag::Message kLabelTooLong{diag::Severity::kWarning, "Label too long!"};
 
 // Record field offsets.
 constexpr size_t kNextField = 0;
@@ -262,7 +261,7 @@ DefineResult LabelStore::DefineLabel(std::string_view name, uint8_t type, uint16
   if (const std::optional<size_t> prefix = HasPackagePrefix(name)) name.remove_prefix(*prefix);
   if (name.starts_with(kGeneratedPrefix)) return DefineResult::kCreated;
   if (name.size() > kLabelMaxSize) {
-    reporter_.ReportMessage(kLabelTooLong);
+    reporter_.ReportMessage(diag::msg::kLabelTooLong);
     return DefineResult::kCreated;
   }
 
@@ -326,11 +325,8 @@ void LabelStore::UpdateRecord(const LabelRecord& record, uint8_t type, uint16_t 
       !(old_type == kTypeCodeLabel && type == kTypeProcDefined) && type != old_type) {
     char old_text[12];
     char new_text[12];
-    std::string line(FormatDecimal(old_type, old_text));
-    line += " -> ";
-    line += FormatDecimal(type, new_text);
-    line += "\r\n";
-    host_.ConsoleWrite(line);
+    reporter_.ReportMessage(diag::msg::kLabelTypeChange, FormatDecimal(old_type, old_text),
+                            FormatDecimal(type, new_text));
     reporter_.ReportMessage(diag::msg::kRedefiningType);
   }
   if (old_type == kTypeMacro && type == kTypeMacro && (pass_count_ == 1 || pass_number_ == 1)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "diag/messages.h"
 
 namespace qndx::labels {
 
@@ -98,22 +99,17 @@ void ResetDefinedProcedures(LabelStore& store) {
   for (uint16_t offset : defined) store.SetRecordType(offset, kTypeProcUsed);
 }
 
-std::string MissingProcedureLines(const LabelStore& store) {
-  std::string lines;
+void ReportMissingProcedures(const LabelStore& store, diag::Reporter& reporter) {
   store.ForEachRecord([&](const LabelRecord& r) {
     if (r.type != kTypeProcUsed) return;
     char digits[12];
     if (r.package == 0) {
-      lines += "Proc not found: ";
+      reporter.ReportMessage(diag::msg::kProcNotFound, r.name);
     } else {
-      lines += "Proc not found in package[";
-      lines += FormatDecimal(r.package, digits);
-      lines += "]: ";
+      reporter.ReportMessage(diag::msg::kProcNotFoundInPackage, FormatDecimal(r.package, digits),
+                             r.name);
     }
-    lines += r.name;
-    lines += "\r\n";
   });
-  return lines;
 }
 
 std::vector<std::string> ProcedureListLines(const LabelStore& store) {

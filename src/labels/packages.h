@@ -56,9 +56,8 @@ bool QualifyReferences(const PackageTable& packages, const LabelStore& store, st
 // Start of the second pass: every defined procedure counts as used again.
 void ResetDefinedProcedures(LabelStore& store);
 
-// The console lines ("Proc not found...") of procedures called but never
-// defined, each ended with CR LF.
-std::string MissingProcedureLines(const LabelStore& store);
+// Reports the procedures called but never defined ("Proc not found...").
+void ReportMissingProcedures(const LabelStore& store, diag::Reporter& reporter);
 
 // The ".DEFPROC " and ".COMPPROC " lines of a package compile.
 std::vector<std::string> ProcedureListLines(const LabelStore& store);

@@ -75,7 +75,9 @@ TEST_F(QualifyTest, ProcedureRecords) {
   store.DefineLabel("DONE", kTypeProcDefined, kNoOffset, 0);
   store.DefineLabel("OTHER", kTypeProcUsed, kNoOffset, 2);
   store.DefineLabel("LBL", kTypeCodeLabel, kNoOffset, 0);
-  const std::string missing = MissingProcedureLines(store);
+  ReportMissingProcedures(store, reporter);
+  const std::string& missing = host.console();
+  EXPECT_EQ(reporter.error_count() + reporter.warning_count(), 0u);
   EXPECT_NE(missing.find("Proc not found: USED\r\n"), std::string::npos);
   EXPECT_NE(missing.find("Proc not found in package[2]: OTHER\r\n"), std::string::npos);
   EXPECT_EQ(missing.find("DONE"), std::string::npos);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "diag/messages.h"
 #include "session/session.h"
 
 namespace qndx::source {
@@ -62,7 +63,7 @@ void CheckFileInfo(Session& s, std::string_view record) {
   Host& host = s.host;
   const size_t comma = FindOutsideQuotes(record, ',');
   if (comma == std::string_view::npos) {
-    host.ConsoleWrite("Illegal .FILEINFO command");
+    s.reporter.ReportMessage(diag::msg::kIllegalFileInfo);
     return;
   }
   const std::string name(record.substr(0, comma));
@@ -72,7 +73,7 @@ void CheckFileInfo(Session& s, std::string_view record) {
   host.ConsoleWrite("\"  ");
   const std::optional<FileInfo> info = host.FindFile(name);
   if (!info) {
-    host.ConsoleWrite("Source file not found");
+    s.reporter.ReportMessage(diag::msg::kFileInfoSourceNotFound);
     return;
   }
   const std::string_view rest = record.substr(comma + 1);
@@ -80,19 +81,19 @@ void CheckFileInfo(Session& s, std::string_view record) {
   const std::optional<uint32_t> size =
       second == std::string_view::npos ? std::nullopt : Field(rest.substr(0, second));
   if (!size) {
-    host.ConsoleWrite("Illegal .FILEINFO command");
+    s.reporter.ReportMessage(diag::msg::kIllegalFileInfo);
     return;
   }
   if (*size != RecordedSize(host, name, *info)) {
-    host.ConsoleWrite("File size changed!");
+    s.reporter.ReportMessage(diag::msg::kFileInfoSizeChanged);
     return;
   }
   const std::optional<uint32_t> stamp = Field(rest.substr(second + 1));
   if (!stamp) {
-    host.ConsoleWrite("Illegal .FILEINFO command");
+    s.reporter.ReportMessage(diag::msg::kIllegalFileInfo);
     return;
   }
-  if (*stamp != DateTime(*info)) host.ConsoleWrite("File date/time changed!");
+  if (*stamp != DateTime(*info)) s.reporter.ReportMessage(diag::msg::kFileInfoStampChanged);
 }
 
 }  // namespace qndx::source

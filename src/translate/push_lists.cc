@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "control/operand_evaluator.h"
+#include "diag/messages.h"
 #include "session/session.h"
 #include "statement/statement_state.h"
 
@@ -94,7 +95,7 @@ bool TranslatePushPop(Session& s) {
       list = b.Statement().substr(5);
       lists.last_list = list;
     } else if (lists.last_list.empty()) {
-      s.reporter.ReportMessage(kNoPushListToRepeat);
+      s.reporter.ReportMessage(diag::msg::kNoPushListToRepeat);
       return true;
     } else {
       list = lists.last_list;
@@ -116,10 +117,10 @@ bool TranslatePushPop(Session& s) {
         ExpandPopList(s, popped.list);
         break;
       case PushListStack::Status::kNone:
-        s.reporter.ReportMessage(kPopWithoutPushList);
+        s.reporter.ReportMessage(diag::msg::kPopWithoutPushList);
         break;
       case PushListStack::Status::kOverwritten:
-        s.reporter.ReportMessage(kPushListOverwritten);
+        s.reporter.ReportMessage(diag::msg::kPushListOverwritten);
         break;
     }
     return true;

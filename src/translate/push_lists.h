@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "diag/reporter.h"
-
 namespace qndx {
 struct Session;
 }
@@ -17,13 +15,6 @@ struct Session;
 namespace qndx::translate {
 
 inline constexpr size_t kPushListEntries = 32;
-
-inline constexpr diag::Message kNoPushListToRepeat{diag::Severity::kError,
-                                                   "No PUSH list to repeat!"};
-inline constexpr diag::Message kPopWithoutPushList{diag::Severity::kError,
-                                                   "POP without PUSH list!"};
-inline constexpr diag::Message kPushListOverwritten{
-    diag::Severity::kError, "PUSH list lost: more than 32 PUSH lists open!"};
 
 // The lists of the PUSH statements, for the bare POP statements that pair
 // with them. Entry i holds the list pushed at index i (modulo 32); an entry

@@ -215,10 +215,10 @@ void IncludeRawData(Session& s, char unit, bool encode, std::string_view spec) {
     const size_t want = std::min<size_t>(remaining, kRawReadSize);
     const long got = host.Read(handle, reinterpret_cast<char*>(buffer.get()), want);
     if (got < 0) {
-      host.ConsoleWrite("Read error\r\n");
+      s.reporter.ReportMessage(diag::msg::kBinaryReadError);
       return;
     }
-    if (static_cast<size_t>(got) < want) host.ConsoleWrite("!!Warning!!\r\n");
+    if (static_cast<size_t>(got) < want) s.reporter.ReportMessage(diag::msg::kBinaryShortRead);
     if (got == 0) break;
     remaining -= static_cast<uint32_t>(got);
     lines.clear();
