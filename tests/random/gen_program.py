@@ -797,6 +797,9 @@ class Gen:
         self.in_proc = None
         self.cx_busy = 0
         self.cxz_ok = False
+        # Some programs nest deeper and write longer texts and conditions.
+        self.deep = rng.random() < 0.15
+        self.max_depth = rng.randint(5, 8) if self.deep else 4
         self.macros = []
         self.in_scope = False
         self.counters = []           # loop counters in memory
@@ -1090,7 +1093,7 @@ class Gen:
         # Quotes and "$" aside, any character: separators and comment marks are text here.
         alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" + \
             " .,-=+;:/*%#\"<>&!?[](){}|~^@\\"
-        return "".join(r.choice(alphabet) for _ in range(r.randint(1, 8)))
+        return "".join(r.choice(alphabet) for _ in range(r.randint(1, 60 if self.deep else 8)))
 
     def leaf_text(self):
         r = self.r
@@ -1375,9 +1378,9 @@ class Gen:
 
     def condition(self, depth=0, constant_ok=True):
         r = self.r
-        if depth < 2 and self.chance(0.3):
+        if depth < (3 if self.deep else 2) and self.chance(0.3):
             word = r.choice(["AND", "OR"])
-            parts = [self.condition(depth + 1, constant_ok) for _ in range(r.randint(2, 3))]
+            parts = [self.condition(depth + 1, constant_ok) for _ in range(r.randint(2, 4 if self.deep else 3))]
             cond = Join(word, parts, [self.chance(0.2) for _ in parts])
             return Not(cond) if self.chance(0.15) else cond
         # JCXZ reaches 127 bytes: CX-is-zero tests stand in one-line IFs only.
@@ -1456,7 +1459,7 @@ class Gen:
 
     def statement(self):
         r = self.r
-        if self.depth >= 4:
+        if self.depth >= self.max_depth:
             return self.st_simple()
         k = r.choice(["simple"] * 6 + ["if"] * 3 + ["ifline", "ifjump", "while", "repeat", "for",
                                                     "forl", "loop", "case", "push", "call", "rep",
@@ -2071,6 +2074,9 @@ class Gen:
         for p in self.procs:
             lines += p.lines()
         lines += PRINTNUM.rstrip("\n").split("\n")
+        # A source line holds 512 characters at most.
+        if max(len(x) for x in lines) > 480:
+            raise TooLong()
         lines += self.data
         return "\r\n".join(lines) + "\r\n", "".join(m.out), code
 
