@@ -1383,7 +1383,8 @@ class Gen:
             parts = [self.condition(depth + 1, constant_ok) for _ in range(r.randint(2, 4 if self.deep else 3))]
             cond = Join(word, parts, [self.chance(0.2) for _ in parts])
             return Not(cond) if self.chance(0.15) else cond
-        # JCXZ reaches 127 bytes: CX-is-zero tests stand in one-line IFs only.
+        # JCXZ reaches 127 bytes: CX-is-zero tests stand in the short conditions
+        # of one-line IFs only.
         k = r.choice(["cmp"] * 6 + ["double", "bit", "sign", "bare", "in", "in"] +
                      (["cxz"] if self.cxz_ok else []) +
                      (["const"] if constant_ok else []))
@@ -1498,7 +1499,7 @@ class Gen:
 
     def st_ifline(self):
         keyword, sgn = self.if_keyword("IF")
-        self.cxz_ok = True
+        self.cxz_ok = not self.deep
         cond = self.condition()
         self.cxz_ok = False
         stmts = self.leaves(1, 2)
