@@ -127,13 +127,21 @@ TEST_F(DriverTest, TwoPassesReadBackTheSameLines) {
   host.AddFile("J.QX3", "\\x \xAE\r\na,\r\n\\b\r\n");
   EXPECT_EQ(Run({"/2", "J"}), 0);
   // Source lines that look like markers are source lines in both passes.
-  host.AddFile("M.QX3", ".CLOSE\r\n.OPEN 0 X\r\n\x01y\r\nz\r\n");
+  host.AddFile("M.QX3", ".CLOSE\r\n.OPEN 0 X\r\n\x01y\r\n.LINE 9\r\nz\r\n");
   EXPECT_EQ(Run({"/2", "M"}), 0);
   EXPECT_EQ(File("M.ASM"),
-            ".CLOSE;[M.QX3#1]\r\n.OPEN 0 X;[M.QX3#2]\r\n\x01y;[M.QX3#3]\r\nz;[M.QX3#4]\r\n");
+            ".CLOSE;[M.QX3#1]\r\n.OPEN 0 X;[M.QX3#2]\r\n\x01y;[M.QX3#3]\r\n.LINE "
+            "9;[M.QX3#4]\r\nz;[M.QX3#5]\r\n");
 
-  // Pass 2 numbers the joined line as the one line it is in the intermediate file.
-  EXPECT_EQ(File("J.ASM"), "QXC_SEU1:\r\n\\x QXC_SEU1;[J.QX3#1]\r\na,b;[J.QX3#2]\r\n");
+  // Pass 2 numbers a joined line, a cut line and the lines after them as a
+  // run of one pass does.
+  EXPECT_EQ(File("J.ASM"), "QXC_SEU1:\r\n\\x QXC_SEU1;[J.QX3#1]\r\na,b;[J.QX3#3]\r\n");
+  host.AddFile("C.QX3", "a,\r\n\\b\r\n\\c\r\n" + std::string(600, 'x') + "\r\nd\r\n");
+  Run({"/1", "C"});
+  const std::string one_pass = File("C.ASM");
+  Run({"/2", "C"});
+  EXPECT_EQ(File("C.ASM"), one_pass);
+  EXPECT_NE(one_pass.find("d;[C.QX3#5]"), std::string::npos);
 
   // Empty lines are copied and read back as empty lines.
   host.AddFile("E.QX3", "\r\na\r\n\r\n\r\nb\r\n\r\n");

@@ -1,6 +1,7 @@
 #include "source/file_processor.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -346,6 +347,27 @@ void OpenMarker(Session& s, std::string_view line) {
   ProcessNested(s, f.name, kFileNamePartBlockSize, line.substr(8), line[6] == '1');
 }
 
+// A source line that did not take exactly one line of its file (a joined
+// line takes more, the rest of a cut line none) is preceded in the
+// intermediate file by the number its file had reached before it, so that
+// pass 2 numbers it and the lines after it as pass 1 did.
+constexpr std::string_view kLineMarker = ".LINE ";
+
+void WriteLineMarker(Session& s, uint32_t line_number) {
+  s.writer.WriteRawLine(std::string(kLineMarker) + std::to_string(line_number));
+}
+
+bool LineMarker(Session& s, std::string_view line) {
+  if (!line.starts_with(kLineMarker)) return false;
+  uint32_t number = 0;
+  const std::string_view digits = line.substr(kLineMarker.size());
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size()) return false;
+  s.file.name.line_number = number;
+  --s.source.input_line_count;
+  return true;
+}
+
 bool IsOpenMarker(std::string_view line) {
   return line.size() >= 8 && line.starts_with(".OPEN ") && line[6] >= '0' && line[6] <= '9' &&
          line[7] == ' ';
@@ -380,7 +402,7 @@ StageResult IntermediateFile(Session& s, LineWork&) {
     // so that pass 2 reads every line back as it was.
     const std::string_view text = line;
     if (text.starts_with(kIntermediateEscape) || text.starts_with(".OPEN ") ||
-        text.starts_with(".CLOSE")) {
+        text.starts_with(".CLOSE") || text.starts_with(kLineMarker)) {
       char escaped[kLineCapacity + 1];
       escaped[0] = kIntermediateEscape;
       CopyText(text, escaped + 1, kLineCapacity);
@@ -396,6 +418,8 @@ StageResult IntermediateFile(Session& s, LineWork&) {
       return StageResult::kNext;
     } else if (std::string_view(line).starts_with(".CLOSE")) {
       return StageResult::kEndOfStretch;
+    } else if (LineMarker(s, line)) {
+      return StageResult::kNext;
     }
   }
   return StageResult::kGoOn;
@@ -649,7 +673,12 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
   ++s.source.include_depth;
 
   const LineCounters counters{&f.name.line_number, &s.source.input_line_count};
-  while (ReadLine(s.host, s.reporter, f.reader, f.line_text, counters)) {
+  for (;;) {
+    const uint32_t before = f.name.line_number;
+    if (!ReadLine(s.host, s.reporter, f.reader, f.line_text, counters)) break;
+    if (s.source.pass_number == 1 && f.name.line_number != before + 1) {
+      WriteLineMarker(s, f.name.line_number - 1);
+    }
     if (ProcessLine(s) == LineResult::kEndOfStretch) break;
   }
 

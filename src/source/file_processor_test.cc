@@ -142,7 +142,8 @@ TEST_F(FileProcessorTest, OutLinesReportTheirText) {
 }
 
 // A line cut at 512 characters reports the one error and nothing else; its
-// rest is the next line. The same with LF line ends.
+// rest is the next line, and both carry the line's number. The same with LF
+// line ends.
 TEST_F(FileProcessorTest, CutLineReportsOnlyItsLength) {
   for (const std::string_view end : {"\r\n", "\n"}) {
     MemoryHost fresh;
@@ -152,7 +153,7 @@ TEST_F(FileProcessorTest, CutLineReportsOnlyItsLength) {
     output::OpenIndirect(session, "P.ASM");
     ProcessSourceFile(session, "P.QX3", false);
     output::CloseIndirect(session);
-    EXPECT_EQ(fresh.FileContent("P.ASM"), source.substr(0, 512) + ";[P.QX3#0]\r\n" +
+    EXPECT_EQ(fresh.FileContent("P.ASM"), source.substr(0, 512) + ";[P.QX3#1]\r\n" +
                                               std::string(95, '1') +
                                               ";[P.QX3#1]\r\nnop;[P.QX3#2]\r\n");
     EXPECT_EQ(session.reporter.error_count(), 1u);

@@ -45,6 +45,8 @@ struct ReaderState {
   // A line that begins with "\" continues the line before it. Off for the
   // intermediate file, whose lines were joined when it was written.
   bool join_lines = true;
+  // The line was cut and counted at the cut: its end counts no second time.
+  bool counted_at_cut = false;
 };
 
 struct FileState {

@@ -24,11 +24,19 @@ bool Fill(Host& host, diag::Reporter& reporter, ReaderState& reader) {
   return true;
 }
 
-// The cut line has not been counted yet: its report names its own number.
-void ReportCutLine(diag::Reporter& reporter, const LineCounters& counters) {
-  ++*counters.line_number;
+// A line cut at its longest length is counted at the cut, so its pieces
+// and its report carry its own number; its end then counts no second time.
+void ReportCutLine(diag::Reporter& reporter, ReaderState& reader, const LineCounters& counters) {
+  if (!reader.counted_at_cut) ++*counters.line_number;
+  reader.counted_at_cut = true;
   reporter.ReportMessage(diag::msg::kLineTooLong);
-  --*counters.line_number;
+}
+
+// The end of a physical line.
+void CountLineEnd(ReaderState& reader, const LineCounters& counters) {
+  if (!reader.counted_at_cut) ++*counters.line_number;
+  reader.counted_at_cut = false;
+  ++*counters.input_line_count;
 }
 
 }  // namespace
@@ -40,8 +48,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
   for (;;) {
     if (!Fill(host, reporter, reader)) {
       reader.end_of_file = true;
-      ++*counters.line_number;
-      ++*counters.input_line_count;
+      CountLineEnd(reader, counters);
       break;
     }
     // Copy the run of ordinary characters at once.
@@ -55,7 +62,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
       reader.read_pos = static_cast<uint16_t>(reader.read_pos + n);
       if (length >= kMaxLineLength) {
         line[length] = '\0';
-        ReportCutLine(reporter, counters);
+        ReportCutLine(reporter, reader, counters);
         break;
       }
       // Unless the buffer ran out, the run stopped at a CR or LF.
@@ -65,8 +72,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
     if (c == '\r' || c == '\n') {
       // A CR, a CR LF or a bare LF ends the line; a "\" after it joins the
       // next physical line.
-      ++*counters.line_number;
-      ++*counters.input_line_count;
+      CountLineEnd(reader, counters);
       bool joined = false;
       bool after_cr = c == '\r';
       for (;;) {
@@ -92,7 +98,7 @@ bool ReadLine(Host& host, diag::Reporter& reporter, ReaderState& reader, char* l
     line[length++] = c;
     if (length >= kMaxLineLength) {
       line[length] = '\0';
-      ReportCutLine(reporter, counters);
+      ReportCutLine(reporter, reader, counters);
       break;
     }
   }

@@ -18,6 +18,7 @@ inline void ResetReader(ReaderState& reader) {
   reader.read_end = 0;
   reader.read_pos = 0;
   reader.end_of_file = false;
+  reader.counted_at_cut = false;
 }
 
 // Reads the next line into line (kLineCapacity bytes). Returns false at the

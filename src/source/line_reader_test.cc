@@ -81,12 +81,13 @@ TEST(ReadLine, LongLines) {
   EXPECT_EQ(cut.lines[0].size(), 512u);
   EXPECT_EQ(cut.lines[1].size(), 88u);
 
-  // The rest of a cut line ends where its twin with CR LF ends.
+  // The rest of a cut line ends where its twin with CR LF ends; both pieces
+  // carry the cut line's number.
   for (const std::string_view end : {"\r\n", "\n"}) {
     const ReadResult r = ReadAll(std::string(512, 'x') + std::string(end) + "y" + std::string(end));
     EXPECT_EQ(r.errors, 1u);
     EXPECT_EQ(r.lines, (std::vector<std::string>{std::string(512, 'x'), "", "y"}));
-    EXPECT_EQ(r.numbers, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(r.numbers, (std::vector<uint32_t>{1, 1, 2}));
   }
 }
 
