@@ -1310,6 +1310,29 @@ class Gen:
         return Leaf("PUSH(SI) mov si, OFS %s%s // DS: mov %s, [si]" % (name, off, dst.text("lower")),
                     lambda m: dst.set(m, m.mem[(name, 2 * k)]))
 
+    def st_raw(self):
+        """A raw assembler section: its lines reach the output as written."""
+        r = self.r
+        body = []
+        for _ in range(r.randint(1, 3)):
+            dst = self.dest()
+            if dst is None:
+                continue
+            src = self.source(dst.size, dst)
+            k = r.choice(["mov", "add", "sub", "and", "or", "xor"])
+            fn = {"mov": lambda a, b: b, "add": lambda a, b: a + b, "sub": lambda a, b: a - b,
+                  "and": lambda a, b: a & b, "or": lambda a, b: a | b, "xor": lambda a, b: a ^ b}[k]
+            body.append(Leaf("%s %s, %s" % (k, dst.text("lower"), src.text("lower")),
+                             (lambda d, x, f: lambda m: d.set(m, f(d.get(m), x.get(m))))(dst, src, fn)))
+
+        class RawSection:
+            def lines(s_, ind):
+                return [ind + ".ASM"] + block_lines(body, ind) + [ind + ".QDX"]
+
+            def run(s_, m):
+                run_block(body, m)
+        return RawSection()
+
     def st_tilde(self):
         """The tilde text set in the first column and used in the next line."""
         dst = self.dest(16)
@@ -1464,7 +1487,7 @@ class Gen:
             return self.st_simple()
         k = r.choice(["simple"] * 6 + ["if"] * 3 + ["ifline", "ifjump", "while", "repeat", "for",
                                                     "forl", "loop", "case", "push", "call", "rep",
-                                                    "local", "again", "flag", "tilde"])
+                                                    "local", "again", "flag", "tilde", "raw"])
         self.depth += 1
         try:
             made = getattr(self, "st_" + k)()
