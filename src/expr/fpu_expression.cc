@@ -64,6 +64,15 @@ std::optional<int64_t> ReadInteger(std::string_view t) {
   return v;
 }
 
+// Whether the "+" or "-" at i is the sign of the operand behind it: it
+// follows another operator or an opening parenthesis, or nothing. X*-Y
+// multiplies by -Y, and X--Y subtracts -Y.
+bool IsSign(std::string_view text, size_t i) {
+  if (i == 0) return true;
+  const char before = text[i - 1];
+  return before == '+' || before == '-' || before == '*' || before == '/' || before == '(';
+}
+
 // Where the operators, parentheses and quotes of the expression stand, so
 // that each part finds its split operator without scanning its text.
 // Every part begins outside quotes, so states counted from the start of the
@@ -108,7 +117,8 @@ class TextIndex {
         }
       } else {
         for (uint8_t op = kAdd; op <= kDivide; ++op) {
-          if (c == kOperators[op]) positions_[op][Level(depth)].push_back(i);
+          if (c != kOperators[op] || (op <= kSubtract && IsSign(text, i))) continue;
+          positions_[op][Level(depth)].push_back(i);
         }
       }
     }
@@ -481,7 +491,7 @@ SplitPosition FindSplitOperator(std::string_view text, char op) {
       ++r.depth;
     } else if (c == ')') {
       --r.depth;
-    } else if (c == op && r.depth == 0 && !(i == 0 && (op == '+' || op == '-'))) {
+    } else if (c == op && r.depth == 0 && !((op == '+' || op == '-') && IsSign(text, i))) {
       r.position = i;
     }
   }

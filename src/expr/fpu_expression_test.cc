@@ -287,6 +287,30 @@ TEST_F(FpuExpressionTest, FoldingKeepsTheValue) {
   EXPECT_GT(compared, 200);
 }
 
+// A sign right behind an operator belongs to the operand behind it.
+TEST_F(FpuExpressionTest, SignAfterAnOperator) {
+  const std::map<std::string, long double> vars = {{"A", 1.5L}, {"B", -2.25L}};
+  const struct {
+    const char* text;
+    long double value;
+  } cases[] = {
+      {"A--B", 1.5L - 2.25L}, {"A*-B", 1.5L * 2.25L}, {"A/-B", 1.5L / 2.25L},
+      {"A+-B", 1.5L + 2.25L}, {"A-+B", 1.5L + 2.25L}, {"-A--B", -1.5L - 2.25L},
+      {"2*-3+A", -6 + 1.5L},  {"A--2", 3.5L},         {"A-(-(A-B))", 5.25L},
+      {"(A--B)/2", -0.375L},  {"A-B-A", 2.25L},       {"-(A*-2)", 3},
+  };
+  for (const auto& c : cases) {
+    const std::string code = Compile(c.text);
+    SCOPED_TRACE(std::string(c.text) + " " + code);
+    Machine m(vars);
+    ASSERT_TRUE(m.Run(code)) << c.text << " " << code;
+    ASSERT_EQ(m.stack().size(), 1u) << c.text << " " << code;
+    EXPECT_EQ(m.stack()[0], c.value) << c.text << " " << code;
+  }
+  EXPECT_EQ(FindSplitOperator("A*-B", '-').position, std::nullopt);
+  EXPECT_EQ(FindSplitOperator("A--B", '-').position, 1u);
+}
+
 TEST_F(FpuExpressionTest, DeepNestingCompilesQuickly) {
   std::string text = "X";
   for (int i = 0; i < 100; ++i) text = "(" + text + "+Y" + std::to_string(i % 10) + ")";

@@ -21,6 +21,7 @@ compared with NAME.out.
 """
 import random
 import sys
+from fractions import Fraction
 
 MASK = {8: 0xFF, 16: 0xFFFF, 32: 0xFFFFFFFF}
 
@@ -1310,6 +1311,53 @@ class Gen:
         return Leaf("PUSH(SI) mov si, OFS %s%s // DS: mov %s, [si]" % (name, off, dst.text("lower")),
                     lambda m: dst.set(m, m.mem[(name, 2 * k)]))
 
+    def fpu_expression(self, depth):
+        """An FPU= expression and its exact value: floats that are sums of
+        powers of two, small integers, + - *, and divisions by 2, 4 or 8."""
+        r = self.r
+        if depth >= 3 or self.chance(0.3):
+            if self.chance(0.6):
+                name, value = r.choice(self.floats)
+                return "dword [%s]" % name, value
+            n = r.randint(1, 9)
+            return str(n), Fraction(n)
+        k = r.choice(["+", "-", "*", "*", "/", "neg"])
+        if k == "/":
+            text, value = self.fpu_expression(depth + 1)
+            d = r.choice([2, 4, 8])
+            return "(%s)/%d" % (text, d), value / d
+        if k == "neg":
+            text, value = self.fpu_expression(depth + 1)
+            return "-(%s)" % text, -value
+        a, va = self.fpu_expression(depth + 1)
+        b, vb = self.fpu_expression(depth + 1)
+        value = {"+": va + vb, "-": va - vb, "*": va * vb}[k]
+        return "(%s%s%s)" % (a, k, b), value
+
+    def st_fpu(self):
+        """FPU= and the result stored as a word integer, rounded to even."""
+        if not self.floats:
+            return None
+        for _ in range(10):
+            text, value = self.fpu_expression(0)
+            if "dword" in text and abs(value) < 30000:
+                break
+        else:
+            return None
+        result = round(value) & 0xFFFF
+        res = self.fpu_result
+
+        class Fpu:
+            def lines(s_, ind):
+                return [ind + "FPU=" + text,
+                        ind + "fistp word [%s] // PUSH AX // mov ax, [%s] // call PrintNum // POP AX"
+                        % (res, res)]
+
+            def run(s_, m):
+                m.tick()
+                m.write("%d\n" % result)
+        return Fpu()
+
     def st_raw(self):
         """A raw assembler section: its lines reach the output as written."""
         r = self.r
@@ -1487,7 +1535,8 @@ class Gen:
             return self.st_simple()
         k = r.choice(["simple"] * 6 + ["if"] * 3 + ["ifline", "ifjump", "while", "repeat", "for",
                                                     "forl", "loop", "case", "push", "call", "rep",
-                                                    "local", "again", "flag", "tilde", "raw"])
+                                                    "local", "again", "flag", "tilde", "raw",
+                                                    "fpu"])
         self.depth += 1
         try:
             made = getattr(self, "st_" + k)()
@@ -1990,6 +2039,17 @@ class Gen:
             init_mem[(name, 2)] = v >> 16
             self.dwords.append(name)
         self.macro_lines = self.macro_definitions()
+        self.floats = []
+        self.fpu_result = None
+        if self.chance(0.3):
+            for _ in range(r.randint(1, 3)):
+                name = self.name("Flt")
+                value = Fraction(r.randint(-64, 64), r.choice([1, 2, 4, 8]))
+                self.decls.append("        CONST %s DD %s" % (name, float(value)))
+                self.floats.append((name, value))
+            self.fpu_result = self.name("Res")
+            self.decls.append("        VAR %s:DW" % self.fpu_result)
+            self.decls.append("        finit")
         self.records = []
         if self.chance(0.4):
             name = self.name("Pt")
