@@ -1334,6 +1334,18 @@ class Gen:
         value = {"+": va + vb, "-": va - vb, "*": va * vb}[k]
         return "(%s%s%s)" % (a, k, b), value
 
+    def fpu_constant(self):
+        """A constant operand of an FPU instruction and its value."""
+        r = self.r
+        k = r.random()
+        if k < 0.3:
+            return r.choice([("SQR 3", Fraction(9)), ("2*3", Fraction(6)), ("1000/8", Fraction(125)),
+                             ("ABS(-4)", Fraction(4)), ("10-7", Fraction(3))])
+        v = Fraction(r.randint(-40, 40), r.choice([1, 2, 4]))
+        if v.denominator == 1 and self.chance(0.5):
+            return str(v.numerator), v
+        return str(float(v)), v
+
     def st_fpu(self):
         """FPU= and the result stored as a word integer, rounded to even."""
         if not self.floats:
@@ -1344,14 +1356,39 @@ class Gen:
                 break
         else:
             return None
+        r = self.r
+        first = "FPU=" + text
+        if self.chance(0.2):
+            c, value = self.fpu_constant()
+            first = "FLD " + r.choice(["", "QWORD PTR ", "DWORD PTR "]) + c
+        # Instructions with constant operands: the constants become data items.
+        chain = []
+        for _ in range(r.randint(0, 3)):
+            k = r.choice(["FADD", "FSUB", "FMUL", "FDIV", "FIADD", "FISUB", "FIMUL"])
+            if k.startswith("FI"):
+                n = r.randint(-20, 20)
+                size = r.choice(["", "WORD PTR ", "DWORD PTR "])
+                new = {"FIADD": value + n, "FISUB": value - n, "FIMUL": value * n}[k]
+                c = str(n)
+            elif k == "FDIV":
+                d = r.choice([Fraction(2), Fraction(4), Fraction(1, 2), Fraction(1, 4)])
+                new, c, size = value / d, str(float(d)), ""
+            else:
+                c, v = self.fpu_constant()
+                size = r.choice(["", "", "QWORD PTR "])
+                new = {"FADD": value + v, "FSUB": value - v, "FMUL": value * v}[k]
+            if abs(new) >= 30000:
+                break
+            value = new
+            chain.append("%s %s%s" % (k, size, c))
         result = round(value) & 0xFFFF
         res = self.fpu_result
 
         class Fpu:
             def lines(s_, ind):
-                return [ind + "FPU=" + text,
-                        ind + "fistp word [%s] // PUSH AX // mov ax, [%s] // call PrintNum // POP AX"
-                        % (res, res)]
+                return [ind + first] + [ind + x for x in chain] + [
+                    ind + "fistp word [%s] // PUSH AX // mov ax, [%s] // call PrintNum // POP AX"
+                    % (res, res)]
 
             def run(s_, m):
                 m.tick()
