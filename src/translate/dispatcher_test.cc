@@ -382,7 +382,8 @@ const RecogniserCases kCases[] = {
      {{"LDD DX:AX,X"}, {"SDD X,DX:AX"}, {"RMOV BX,CX"}, {"SMOV X,Y"}, {"LDDI DX:AX,5"}}},
     {"keyword", {{"CLI"}, {"PUSHA"}, {"NOP"}}},
     {"counted REP", {{"REP*5 MOVSB"}, {"REP32*2 STOSD"}, {"REP"}}},
-    {"string list", {{"REP STOSB 5"}, {"STOS 1,2"}, {"OUTB 1,2"}, {"OUTW 3"}}},
+    {"string list",
+     {{"REP STOSB 5"}, {"STOS 1,2"}, {"STOSW 1,2"}, {"STOSB 5"}, {"OUTB 1,2"}, {"OUTW 3"}}},
     {"ENDIF", {{"IF AX=1", "ENDIF"}, {"ENDIF"}}},
     {"NEXT", {{"FOR CX=1 TO 2", "NEXT"}, {"NEXT"}}},
     {"ENDWHILE", {{"WHILE AX<5", "ENDWHILE"}, {"ENDWHILE"}}},
@@ -450,9 +451,10 @@ TEST(TranslateLine, EveryStatementStartTranslatesTheSameWithAndWithoutScreening)
       {"one operands", kOneOperandStarts},        {"double moves", kDoubleMoveStarts}};
   for (const RecogniserRow& row : RecogniserRows()) sources.emplace_back(row.name, row.starts);
   static constexpr std::string_view kTails[] = {
-      " AX",       " AX,1",        "1",          "X",     "(AX) Nop",    "=1",
-      ": Nop",     "X//Nop",       " AX // Nop", " ^X",   " OFS X:Y",    " 'a:b'",
-      " X->VAR Y", " #(AX=1) Nop", " X EQU 5",   " \xAE", " Mov AX,[BX]"};
+      " AX",       " AX,1",        "1",          "X",     "(AX) Nop",     "=1",
+      ": Nop",     "X//Nop",       " AX // Nop", " ^X",   " OFS X:Y",     " 'a:b'",
+      " X->VAR Y", " #(AX=1) Nop", " X EQU 5",   " \xAE", " Mov AX,[BX]", "W 1,2",
+      "B 5"};
   // Each structure closes on its own, so one context holds all but CASE.
   static const std::vector<std::vector<std::string>> kOpen = {
       {"IF AX=1", "WHILE AX<5", "FOR CX=1 TO 2", "REPEAT", "WITH Obj", "Foo PROC"},
@@ -495,7 +497,7 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
   static constexpr std::string_view kLines[] = {
       // Operands of comparisons and moves that a rewrite or an evaluation
       // form changes, beside plain ones and remembered ones.
-      "IF ^X = 1 OR ~X = 2 OR « = 3",
+      "IF ^X = 1 OR ~X = 2 OR \xAE = 3",
       "ENDIF",
       "IF BPT X = 1 AND OFS X = BX AND SH X = 1",
       "ENDIF",
@@ -650,8 +652,8 @@ TEST(TranslateLine, ScreeningTheStepsChangesNothing) {
       "'quoted' Mov",
       "INT 3",
       "ENDIF",
-      "« Nop",
-      "Mov AX,«",
+      "\xAE Nop",
+      "Mov AX,\xAE",
       "",
       ";",
       "Mov AL,'a:b=c'",
