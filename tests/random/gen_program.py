@@ -916,7 +916,7 @@ class Gen:
         kinds = ["move"] * 5 + ["arith"] * 5 + ["shift"] * 2 + ["unary"] * 2 + ["asm"] * 4 + \
             ["swap"] * 2 + ["mul"] + ["print"] * 3 + ["text"] + ["pair"] + ["addr"] + \
             ["double"] + ["through"] + ["dos"] + ["upcase"] + ["pointer"] + ["local_data"] + \
-            ["macro"] * 2 + ["align", "offset", "with"]
+            ["macro"] * 2 + ["align", "offset", "with", "evali"]
         for _ in range(20):
             k = r.choice(kinds)
             made = getattr(self, "leaf_" + k)()
@@ -1292,6 +1292,99 @@ class Gen:
                 lines.append("#%s=%s" % (name, body))
             self.macros.append((name, "text", fn))
         return lines
+
+    def eval_atom(self, depth):
+        """An operand of a constant expression: its text and value. A minus
+        sign belongs to the operand behind it, also before "^"."""
+        r = self.r
+        k = r.random()
+        if depth >= 3 or k < 0.35:
+            if self.equs and self.chance(0.25):
+                n = r.choice(list(self.equs))
+                text, v = n, Fraction(self.equs[n])
+            elif self.chance(0.15):
+                v = Fraction(r.randint(1, 40), r.choice([2, 4]))
+                text = str(float(v))
+            else:
+                v = Fraction(r.randint(1, 12))
+                text = str(v)
+        elif k < 0.55:
+            t, v = self.eval_expr(depth + 1)
+            text = "(%s)" % t
+        elif k < 0.65:
+            t, v = self.eval_expr(depth + 1)
+            text, v = "ABS(%s)" % t, abs(v)
+        elif k < 0.75:
+            t, v = self.eval_atom(depth + 1)
+            text, v = "SQR " + t, v * v
+        elif k < 0.85:
+            t, v = self.eval_expr(depth + 1)
+            # Halves round to even; they are left out.
+            text, v = ("(%s)" % t, v) if v.denominator == 2 else ("INT(%s)" % t, Fraction(round(v)))
+        else:
+            n = r.randint(0, 6)
+            text, v = "!%d" % n, Fraction(__import__("math").factorial(n))
+        if self.chance(0.15):
+            text, v = "-" + text, -v
+        return text, v
+
+    def eval_expr(self, depth):
+        """A constant expression: * and / bind closer than + and -; each
+        chain groups to the left."""
+        r = self.r
+        for _ in range(20):
+            made = self.eval_sum(depth)
+            if made is not None:
+                return made
+        return "1", Fraction(1)
+
+    def eval_sum(self, depth):
+        r = self.r
+        first = self.eval_product(depth)
+        if first is None:
+            return None
+        text, v = first
+        for _ in range(r.randint(0, 2) if depth < 3 else 0):
+            nxt = self.eval_product(depth)
+            if nxt is None:
+                return None
+            op = r.choice("+-")
+            text, v = text + op + nxt[0], v + nxt[1] if op == "+" else v - nxt[1]
+        return text, v
+
+    def eval_product(self, depth):
+        r = self.r
+        first = self.eval_power(depth)
+        if first is None:
+            return None
+        text, v = first
+        for _ in range(r.randint(0, 2) if depth < 3 else 0):
+            nxt = self.eval_power(depth)
+            if nxt is None:
+                return None
+            op = r.choice("**/")
+            if op == "/" and nxt[1] == 0:
+                return None
+            text, v = text + op + nxt[0], v * nxt[1] if op == "*" else v / nxt[1]
+        return text, v
+
+    def eval_power(self, depth):
+        r = self.r
+        # No "^": in a statement it stands for the scope prefix before the
+        # expression is evaluated.
+        return self.eval_atom(depth)
+
+    def leaf_evali(self):
+        """.EVALI: a constant expression evaluated while compiling, rounded."""
+        dst = self.dest(16)
+        if dst is None or dst.is_mem:
+            return None
+        text, v = self.eval_expr(0)
+        # Far from a half: the rounding does not depend on the last bit.
+        if abs(v) >= 30000 or abs(v - round(v)) > Fraction(49, 100):
+            return None
+        result = round(v)
+        return Leaf("%s := .EVALI %s" % (dst.text(), text), lambda m: dst.set(m, result))
 
     def leaf_align(self):
         r = self.r
