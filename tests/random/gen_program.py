@@ -798,6 +798,8 @@ class Gen:
         self.in_proc = None
         self.cx_busy = 0
         self.cxz_ok = False
+        self.text_equs = {}
+        self.eval_plain = False
         # Some programs nest deeper and write longer texts and conditions.
         self.deep = rng.random() < 0.15
         self.max_depth = rng.randint(5, 8) if self.deep else 4
@@ -1298,11 +1300,18 @@ class Gen:
         sign belongs to the operand behind it, also before "^"."""
         r = self.r
         k = r.random()
+        if self.eval_plain:
+            # Text for an EQU line, which the assembler reads as well.
+            k = min(k, 0.5)
         if depth >= 3 or k < 0.35:
-            if self.equs and self.chance(0.25):
+            if self.text_equs and self.chance(0.2) and not self.eval_plain:
+                # A text constant: its text is evaluated as an expression of its own.
+                n = r.choice(list(self.text_equs))
+                text, v = n, self.text_equs[n][1]
+            elif self.equs and self.chance(0.25):
                 n = r.choice(list(self.equs))
                 text, v = n, Fraction(self.equs[n])
-            elif self.chance(0.15):
+            elif self.chance(0.15) and not self.eval_plain:
                 v = Fraction(r.randint(1, 40), r.choice([2, 4]))
                 text = str(float(v))
             else:
@@ -1362,7 +1371,7 @@ class Gen:
             nxt = self.eval_power(depth)
             if nxt is None:
                 return None
-            op = r.choice("**/")
+            op = r.choice("**/") if not self.eval_plain else "*"
             if op == "/" and nxt[1] == 0:
                 return None
             text, v = text + op + nxt[0], v * nxt[1] if op == "*" else v / nxt[1]
@@ -2238,6 +2247,15 @@ class Gen:
             self.decls.append("        VAR %s:DB='%s'" % (name, c))
             init_mem[(name, 0)] = ord(c)
             self.bytes.append((name, 0))
+        for _ in range(r.randint(0, 2) if self.chance(0.3) else 0):
+            name = self.name("Txt")
+            self.eval_plain = True
+            for _ in range(20):
+                text, v = self.eval_expr(2)
+                if not text.lstrip("-").isdigit():
+                    self.text_equs[name] = (text, v)
+                    break
+            self.eval_plain = False
         for _ in range(r.randint(0, 2)):
             name = self.name("Lim").upper() if self.chance(0.5) else self.name("Lim")
             v = r.randint(0, 30)
@@ -2276,6 +2294,8 @@ class Gen:
         lines = ["; random program %s" % seed_text] + ([self.header] if self.header else []) + [self.cpu]
         for n, v in self.equs.items():
             lines.append("%s EQU %d" % (n, v))
+        for n, (t, v) in self.text_equs.items():
+            lines.append("%s EQU %s" % (n, t))
         lines += self.macro_lines
         lines += self.decls
         # Loop counters in memory start at zero before anything uses them.
