@@ -554,13 +554,17 @@ R Compound(Session& s, std::string_view input, std::string_view target, bool is_
   PartTally tally;
   std::optional<GeneratedName> skip;
   bool skip_used = false;
+  // text lies in text_buffer normalised, and upper is its twin.
+  bool loaded = false;
+  std::string_view upper;
   for (bool first = true;; first = false) {
-    text = LoadNormalised(text_buffer, text);
+    if (!loaded) text = LoadNormalised(text_buffer, text);
     if (text.empty()) {
       tally.last = R::kNeverJumps;
       break;
     }
-    const std::string_view upper = UpperOf(upper_buffer, text);
+    if (!loaded) upper = UpperOf(upper_buffer, text);
+    loaded = false;
     const Connectives c = ScanConnectives(text, upper);
     if (report_parens && first) {
       if (c.depth < 0) s.reporter.ReportMessage(diag::msg::kOpenParenExpected);
@@ -613,7 +617,12 @@ R Compound(Session& s, std::string_view input, std::string_view target, bool is_
       tally.Add(r);
       skip_used |= r == R::kCodeEmitted;
     }
-    text = rest;
+    // Behind the blank that follows the connective, the rest of a normalised
+    // text is normalised, and the rest of its twin is its twin.
+    const std::string_view after_blank = rest.substr(rest.starts_with(' ') ? 1 : 0);
+    loaded = !after_blank.empty() && after_blank[0] != ' ' && after_blank[0] != ',';
+    if (loaded) upper = upper.substr(static_cast<size_t>(after_blank.data() - text.data()));
+    text = loaded ? after_blank : rest;
   }
   const R result = tally.Finish(s, target);
   if (skip_used) DefineLabel(s, skip->text());
