@@ -1251,6 +1251,30 @@ class Gen:
         if not self.macros:
             return None
         name, kind, fn = r.choice(self.macros)
+        if kind == "sum":
+            if "A" in self.locked or (self.in_proc is not None and "AX" not in self.in_proc):
+                return None
+            args = [r.choice(self.read_regs(16) + [self.number(16, 0, 999)]) for _ in range(r.randint(1, 4))]
+
+            def run(m):
+                for a in args:
+                    Reg("AX").set(m, Reg("AX").get(m) + a.get(m))
+            return Leaf("%s %s" % (name, ",".join(a.text() for a in args)), run)
+        if kind == "write":
+            t = "".join(r.choice("abcxyz019 .-") for _ in range(r.randint(1, 6)))
+            return Leaf("%s '%s'" % (name, t), lambda m: m.write(t))
+        if kind in ("count", "pick"):
+            dst = self.dest(16)
+            if dst is None or dst.is_mem:
+                return None
+            args = [self.number(16, 0, 999) for _ in range(r.randint(1 if kind == "pick" else 0, 4))]
+            value = len(args) + 1 if kind == "count" else None
+            if kind == "pick":
+                pick = args[0]                # %(2) is argument 2, as %2 is
+            text = "%s %s" % (name, ",".join([dst.text()] + [a.text() for a in args]))
+            if kind == "count":
+                return Leaf(text, lambda m: dst.set(m, value))
+            return Leaf(text, lambda m: dst.set(m, pick.get(m)))
         if kind == "param":
             # The parameter DX takes the argument; the body adds DX to AX.
             if {"A", "D"} & self.locked or (self.in_proc is not None and not {"AX", "DX"} <= self.in_proc):
@@ -1281,6 +1305,26 @@ class Gen:
         ]
         for _ in range(r.randint(0, 3)):
             name = self.name("Mac")
+            k = r.random()
+            if k < 0.12:
+                # Adds its arguments to AX one by one: %< drops the first, the
+                # line calls the macro itself (%R) while arguments remain.
+                lines += ["#" + name, "        add ax,%1",
+                          "%%<IF .NB %%* = 1 THENCMD %s %%*%%R" % name, "ENDM"]
+                self.macros.append((name, "sum", None))
+                continue
+            if k < 0.2:
+                lines.append("#%s=mov %%1,%%N" % name)
+                self.macros.append((name, "count", None))
+                continue
+            if k < 0.28:
+                lines.append("#%s=mov %%1,%%(2)" % name)
+                self.macros.append((name, "pick", None))
+                continue
+            if k < 0.34:
+                lines.append("#%s=PUSH(AX,DX) WRITE '%%I1'" % name)
+                self.macros.append((name, "write", None))
+                continue
             if self.chance(0.25):
                 lines.append("#%s(DX)=add ax,dx" % name)
                 self.macros.append((name, "param", None))
