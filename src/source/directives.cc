@@ -492,8 +492,18 @@ bool Directives(Session& s, std::string_view line, std::string_view upper) {
 }
 
 bool MayBeDirective(std::string_view line) {
-  return !line.empty() && (line[0] == '.' || StartsWithIgnoreCase(line, "INCLUDE") ||
-                           StartsWithIgnoreCase(line, "ASMINCLUDE"));
+  if (line.empty()) return false;
+  // The first letter decides before the words are compared.
+  switch (ToUpper(line[0])) {
+    case '.':
+      return true;
+    case 'I':
+      return StartsWithIgnoreCase(line, "INCLUDE");
+    case 'A':
+      return StartsWithIgnoreCase(line, "ASMINCLUDE");
+    default:
+      return false;
+  }
 }
 
 }  // namespace qndx::source
