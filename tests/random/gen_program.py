@@ -1463,8 +1463,8 @@ class Gen:
         r = self.r
         if depth >= 3 or self.chance(0.3):
             if self.chance(0.6):
-                name, value = r.choice(self.floats)
-                return "dword [%s]" % name, value
+                name, value, size = r.choice(self.floats)
+                return "%s [%s]" % (size, name), value
             n = r.randint(1, 9)
             return str(n), Fraction(n)
         k = r.choice(["+", "-", "*", "*", "/", "neg"])
@@ -1498,7 +1498,7 @@ class Gen:
             return None
         for _ in range(10):
             text, value = self.fpu_expression(0)
-            if "dword" in text and abs(value) < 30000:
+            if "word [" in text and abs(value) < 30000:
                 break
         else:
             return None
@@ -2228,8 +2228,10 @@ class Gen:
             for _ in range(r.randint(1, 3)):
                 name = self.name("Flt")
                 value = Fraction(r.randint(-64, 64), r.choice([1, 2, 4, 8]))
-                self.decls.append("        CONST %s DD %s" % (name, float(value)))
-                self.floats.append((name, value))
+                # Single and double floats (arithmetic takes no 80-bit operand).
+                word, size = r.choice([("DD", "dword"), ("DD", "dword"), ("DQ", "qword")])
+                self.decls.append("        CONST %s %s %s" % (name, word, float(value)))
+                self.floats.append((name, value, size))
             self.fpu_result = self.name("Res")
             self.decls.append("        VAR %s:DW" % self.fpu_result)
             self.decls.append("        finit")
