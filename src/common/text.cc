@@ -140,6 +140,24 @@ size_t FindOutsideQuotes(std::string_view text, char c) {
   return std::string_view::npos;
 }
 
+std::string NasmQuotedTexts(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_quotes = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') {
+      if (in_quotes && i + 1 < text.size() && text[i + 1] == '\'') {
+        out += "',27h,'";
+        ++i;
+        continue;
+      }
+      in_quotes = !in_quotes;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 size_t FindPairOutsideQuotes(std::string_view text, char a, char b) {
   bool in_quotes = false;
   for (size_t i = 0; i + 1 < text.size(); ++i) {

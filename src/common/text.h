@@ -269,6 +269,11 @@ std::string_view FormatSignedDecimal(int64_t value, char (&buffer)[24]);
 
 // The names of a list separated by blanks or commas, copied (the list may
 // change while they are used).
+// Data text for NASM, which reads no doubled quote inside a quoted text: each
+// one becomes the quote's own byte between two quoted pieces ('it''s' ->
+// 'it',27h,'s').
+std::string NasmQuotedTexts(std::string_view text);
+
 std::vector<std::string> SplitNameList(std::string_view list);
 
 // The name of a list separated by blanks or commas that begins at or after

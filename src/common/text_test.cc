@@ -130,6 +130,17 @@ TEST(Format, NumbersAndDurations) {
   EXPECT_EQ(FormatDuration(6000 * 12 + 5905, b24), "12:59.05");
 }
 
+TEST(NasmQuotedTexts, DoubledQuotesBecomeTheirByte) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"'it''s',13,10,'$'", "'it',27h,'s',13,10,'$'"},
+      {"'''a'''", "'',27h,'a',27h,''"},
+      {"'a','b'", "'a','b'"},  // neighbouring texts stay apart
+      {"0,'x'''", "0,'x',27h,''"},
+      {"5", "5"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(NasmQuotedTexts(in), out) << in;
+}
+
 TEST(Paths, DirectoryAndLastComponent) {
   EXPECT_EQ(DirectoryPart("SRC\\MAIN.QX3"), "SRC\\");
   EXPECT_EQ(DirectoryPart("a/b\\C.INC"), "a/b\\");

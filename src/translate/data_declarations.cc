@@ -78,6 +78,8 @@ void WriteStorage(Session& s, const Declaration& d, std::string_view type, std::
     tmpl = "%1 %3";
   }
   const std::string_view count = d.count ? *d.count : std::string_view{};
+  const std::string nasm_value = nasm ? NasmQuotedTexts(value) : std::string();
+  if (nasm) value = nasm_value;
   if (d.names.empty()) {
     s.emitter.ExpandTemplate(tmpl, type, count, value);
     return;
@@ -350,7 +352,9 @@ bool TranslateWriteText(Session& s) {
   const bool newline = upper.substr(5).starts_with("LN");
   const size_t keyword = newline ? 7 : 5;
   if (upper.size() <= keyword || (upper[keyword] != ' ' && upper[keyword] != '\'')) return false;
-  const std::string text(b.Statement().substr(keyword));
+  const std::string_view statement_text = b.Statement().substr(keyword);
+  const std::string text =
+      s.options.nasm_syntax ? NasmQuotedTexts(statement_text) : std::string(statement_text);
   const GeneratedName label = control::MakeName(s, "_TXT", ++s.operands.pass.text_counter);
   output::OpenIndirect(s, "TEXT.IND");
   s.writer.WriteText(label.text());

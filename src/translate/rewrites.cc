@@ -39,7 +39,7 @@ void WriteTextData(Session& s, std::string_view label, std::string_view data) {
   output::OpenIndirect(s, "TEXT.IND");
   s.writer.WriteText(label);
   s.writer.WriteText(" DB ");
-  s.emitter.EmitLine(data);
+  s.emitter.EmitLine(s.options.nasm_syntax ? NasmQuotedTexts(data) : std::string(data));
   output::CloseIndirect(s);
 }
 
