@@ -16,7 +16,7 @@ namespace {
 
 // Bytes read at a time, the size of the raw-include buffer.
 constexpr size_t kRawReadSize = 8192;
-// A specification's "[" (or its end) must lie within this many characters.
+// The "[" of a file operand (or its end) must lie within this many characters.
 constexpr size_t kMaxSpecName = 256;
 // What one line may hold: each item costs its unit's share of it.
 constexpr unsigned kLineBudget = 48;

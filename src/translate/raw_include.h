@@ -22,7 +22,7 @@ struct ByteRange {
 
 enum class RangeError : uint8_t { kNone, kInvalidNumber, kBeyondEnd };
 
-// The range that a specification's bracket text selects from a file of
+// The range that a file operand's bracket text selects from a file of
 // size bytes; bracket is the text from "[" on, empty for the whole file.
 struct RangeResult {
   ByteRange range;
@@ -44,7 +44,7 @@ void FormatDataLines(std::span<const unsigned char> bytes, char unit, const Data
                      std::string& out);
 
 // Writes the data lines of the specified bytes into the output; unit is B,
-// W, D or Q, spec the file specification (name, optional byte range).
+// W, D or Q, spec the file operand (name, optional byte range).
 void IncludeRawData(Session& s, char unit, bool encode, std::string_view spec);
 
 // Recognises "INCLUDEDx " and "CODEINCLUDEDx " on the upper-case statement
