@@ -103,8 +103,22 @@ void UpperCopyKeepQuotes(std::string_view text, char* out) {
 
 TextSummary UpperCopyWithSummary(std::string_view text, char* out) {
   uint64_t seen = 0;
-  // Up to the first quote every character counts.
+  // Up to the first quote every character counts: eight at a time while a
+  // word of them holds no quote.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kQuotes = kOnes * '\'';
   size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof(word));
+    const uint64_t x = word ^ kQuotes;  // a quote gives a zero byte
+    if (((x - kOnes) & ~x & (kOnes << 7)) != 0) break;
+    for (size_t k = i; k < i + 8; ++k) {
+      const char c = text[k];
+      seen |= TextSummary::BitOf(c);
+      out[k] = ToUpper(c);
+    }
+  }
   for (; i < text.size() && text[i] != '\''; ++i) {
     const char c = text[i];
     seen |= TextSummary::BitOf(c);
