@@ -25,19 +25,7 @@ void Emitter::EmitLine(std::string_view text) {
 }
 
 void Emitter::EmitParts(std::initializer_list<std::string_view> parts) {
-  char line[2 * kLineCapacity];
-  size_t n = 0;
-  for (const std::string_view part : parts) {
-    if (part.size() > sizeof(line) - n) {
-      std::string joined;
-      for (const std::string_view each : parts) joined += each;
-      EmitLine(joined);
-      return;
-    }
-    CopyBytes(line + n, part.data(), part.size());
-    n += part.size();
-  }
-  EmitLine({line, n});
+  writer_.WritePartsLine(parts, {line_tag_, *line_tag_length_});
 }
 
 void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::string_view op2,

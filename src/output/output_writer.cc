@@ -83,6 +83,38 @@ void OutputWriter::WriteLineAlways(std::string_view text, std::string_view tag) 
   at_line_start_ = true;
 }
 
+void OutputWriter::WritePartsLineAlways(std::initializer_list<std::string_view> parts,
+                                        std::string_view tag) {
+  size_t length = 0;
+  for (const std::string_view part : parts) length += part.size();
+  const size_t most = static_cast<size_t>(kMaxIndent) + length + tag.size() + 2;
+  if (most > kWriteBufferSize / 2) {
+    std::string joined;
+    joined.reserve(length);
+    for (const std::string_view part : parts) joined += part;
+    WriteLineAlways(joined, tag);
+    return;
+  }
+  if (used_ + most > kWriteBufferSize) Flush();
+  char* p = buffer_ + used_;
+  if (const size_t blanks = IndentBlanks();
+      blanks > 0 && at_line_start_ && (length > 0 || !tag.empty())) {
+    std::memcpy(p, kBlanks.data(), blanks);
+    p += blanks;
+  }
+  for (const std::string_view part : parts) {
+    CopyBytes(p, part.data(), part.size());
+    p += part.size();
+  }
+  CopyBytes(p, tag.data(), tag.size());
+  p += tag.size();
+  *p++ = '\r';
+  *p++ = '\n';
+  used_ = static_cast<size_t>(p - buffer_);
+  ++output_line_count_;
+  at_line_start_ = true;
+}
+
 void OutputWriter::WriteRawLine(std::string_view text) {
   ++output_line_count_;
   if (used_ >= kTextFlushAt) Flush();

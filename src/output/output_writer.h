@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ class OutputWriter {
     if (!suppressed_) WriteLineAlways(text, tag);
   }
   void WriteLineAlways(std::string_view text, std::string_view tag);
+  // WriteLine of the text that the parts make together.
+  void WritePartsLine(std::initializer_list<std::string_view> parts, std::string_view tag) {
+    if (!suppressed_) WritePartsLineAlways(parts, tag);
+  }
+  void WritePartsLineAlways(std::initializer_list<std::string_view> parts, std::string_view tag);
   // Writes a line without indentation (intermediate-file lines).
   void WriteRawLine(std::string_view text);
 
