@@ -91,6 +91,46 @@ TEST(ReadLine, LongLines) {
   }
 }
 
+// What the reader must deliver, one byte at a time: CR, CR LF or LF end a
+// line, a "\" after the end joins the next one.
+std::vector<std::string> SplitPlainly(std::string_view bytes) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') {
+      lines.back() += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    if (i + 1 == bytes.size()) break;
+    if (bytes[i + 1] == '\\') {
+      ++i;
+    } else {
+      lines.emplace_back();
+    }
+  }
+  return lines;
+}
+
+TEST(ReadLine, LinesAcrossReadBlocks) {
+  // Lines of every length up to past a block of sixteen, with every kind of
+  // end, joined lines among them; each shift puts another byte of them at
+  // the end of a read.
+  std::string body;
+  const std::string_view ends[] = {"\r\n", "\n", "\r", "\r\n\\", "\n\n"};
+  for (size_t i = 0; body.size() < 3 * kReadBufferSize; ++i) {
+    body += std::string(i % 37, static_cast<char>('a' + i % 26));
+    if (i % 11 == 0) body += '\t';
+    body += ends[i % 5];
+  }
+  for (size_t shift = 0; shift < 24; ++shift) {
+    const std::string bytes = std::string(shift, '-') + body;
+    const ReadResult r = ReadAll(bytes);
+    EXPECT_EQ(r.errors, 0u);
+    EXPECT_EQ(r.lines, SplitPlainly(bytes)) << "shift " << shift;
+  }
+}
+
 TEST(ReadLine, SurvivesBinaryGarbage) {
   std::string garbage;
   for (int i = 0; i < 20000; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
