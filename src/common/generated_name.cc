@@ -16,17 +16,12 @@ GeneratedName::GeneratedName(std::string_view base, std::string_view suffix, int
   };
   put(base);
   put(suffix);
-  // The digits are written in place, from the last one back.
-  uint64_t magnitude =
+  // The digits are written in place.
+  const uint64_t magnitude =
       number < 0 ? 0u - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
   if (number < 0) *p++ = '-';
-  size_t digits = 1;
-  for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++digits;
-  p += digits;
-  for (char* q = p; q != p - digits;) {
-    *--q = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  }
+  p += DecimalDigits(magnitude);
+  WriteDecimal(magnitude, p);
   put(tail);
   length_ = static_cast<size_t>(p - text_);
 }

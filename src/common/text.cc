@@ -271,8 +271,8 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Writes value in decimal so that it ends at end; returns where it begins.
-char* WriteDecimal(uint64_t value, char* end) {
+template <typename Unsigned>
+char* WriteDigitPairs(Unsigned value, char* end) {
   char* p = end;
   while (value >= 100) {
     p -= 2;
@@ -289,6 +289,12 @@ char* WriteDecimal(uint64_t value, char* end) {
 }
 
 }  // namespace
+
+char* WriteDecimal(uint64_t value, char* end) {
+  // 32-bit division is the cheaper one, and most values fit.
+  if (value <= UINT32_MAX) return WriteDigitPairs(static_cast<uint32_t>(value), end);
+  return WriteDigitPairs(value, end);
+}
 
 std::string_view FormatDecimal(uint32_t value, char (&buffer)[12]) {
   char* end = buffer + sizeof(buffer);

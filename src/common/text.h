@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -197,6 +198,25 @@ std::optional<int32_t> ReadNumber(std::string_view text);
 // As ReadNumber, also accepting "$" before hexadecimal and "D" after decimal digits.
 std::optional<int32_t> ReadNumberExtended(std::string_view text);
 
+// The number of decimal digits of value (1 for 0).
+inline size_t DecimalDigits(uint64_t value) {
+  static constexpr std::array<uint64_t, 20> kPowers = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  // The powers from 10 on are even, so value | 1 has the digits of value.
+  value |= 1;
+  // floor(log10(2) * bit width) is the digit count or one less.
+  const size_t guess = static_cast<size_t>(std::bit_width(value) * 1233) >> 12;
+  return guess + (value >= kPowers[guess] ? 1 : 0);
+}
+// Writes value in decimal so that it ends at end; returns where it begins.
+char* WriteDecimal(uint64_t value, char* end);
 // Writes value in decimal into buffer (12 bytes); returns the digits.
 std::string_view FormatDecimal(uint32_t value, char (&buffer)[12]);
 // Writes value as eight upper-case hexadecimal digits.
