@@ -143,6 +143,7 @@ uint16_t LabelBucket(std::string_view name) {
 }
 
 std::optional<size_t> HasPackagePrefix(std::string_view text) {
+  if (text.empty() || text[0] != 'P') return std::nullopt;
   if (!text.starts_with("Package") && !text.starts_with("PACKAGE")) return std::nullopt;
   size_t pos = 7;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
@@ -180,6 +181,8 @@ void LabelStore::InitLabelStore(uint32_t capacity) {
   used_ = 4;
   label_count_ = 0;
   std::fill(buckets_.begin(), buckets_.end(), kNoOffset);
+  std::fill(name_heads_.begin(), name_heads_.end(), kNoNameLink);
+  name_links_.clear();
   area_.clear();
   area_.shrink_to_fit();
   try {
@@ -214,21 +217,24 @@ std::optional<LabelRecord> LabelStore::RecordAt(uint16_t offset) const {
                      {reinterpret_cast<const char*>(area_.data()) + offset + kNameField, length}};
 }
 
+uint32_t LabelStore::NameSlot(std::string_view key) {
+  uint32_t h = 2166136261u;
+  for (const char c : key) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return (h ^ (h >> 16)) & (kNameSlots - 1);
+}
+
 std::optional<LabelRecord> LabelStore::FindFolded(std::string_view key, uint8_t package,
                                                   LookupKind kind) const {
+  // Every record is on its bucket's chain (made by CreateRecord alone, each
+  // record pointing to an older one) and on its name slot's list in the
+  // same order, so the list is walked instead of the longer chain.
   std::optional<LabelRecord> fallback;
-  uint16_t offset = buckets_[LabelBucket(key)];
-  while (offset < used_) {
-    // Records of other names are passed on their length and last byte
-    // (RecordAt's checks, without building the record).
-    if (offset < 4 || size_t{offset} + kNameField > area_.size()) break;
+  for (uint32_t link = name_heads_[NameSlot(key)]; link != kNoNameLink;
+       link = name_links_[link].next) {
+    const uint16_t offset = name_links_[link].offset;
     const size_t length = area_[offset + kLengthField];
-    if (offset + kNameField + length > area_.size()) break;
-    const uint16_t next = GetWord(offset + kNextField);
     const uint8_t* name = area_.data() + offset + kNameField;
-    if (length == key.size() &&
-        (length == 0 || (name[length - 1] == static_cast<uint8_t>(key[length - 1]) &&
-                         std::memcmp(name, key.data(), length) == 0))) {
+    if (length == key.size() && (length == 0 || std::memcmp(name, key.data(), length) == 0)) {
       const std::optional<LabelRecord> record = RecordAt(offset);
       if ((record->type == kTypeMacro) == (kind == LookupKind::kMacro)) {
         if (record->package == package) return record;
@@ -236,9 +242,6 @@ std::optional<LabelRecord> LabelStore::FindFolded(std::string_view key, uint8_t 
         if (record->package == 0) fallback = record;
       }
     }
-    // Older records lie below newer ones; anything else is not a chain.
-    if (next >= offset) break;
-    offset = next;
   }
   return fallback;
 }
@@ -259,7 +262,9 @@ DefineResult LabelStore::DefineLabel(std::string_view name, uint8_t type, uint16
                                      uint16_t package) {
   if (!usable_) return DefineResult::kCreated;
   if (const std::optional<size_t> prefix = HasPackagePrefix(name)) name.remove_prefix(*prefix);
-  if (name.starts_with(kGeneratedPrefix)) return DefineResult::kCreated;
+  if (!name.empty() && name[0] == kGeneratedPrefix[0] && name.starts_with(kGeneratedPrefix)) {
+    return DefineResult::kCreated;
+  }
   if (name.size() > kLabelMaxSize) {
     reporter_.ReportMessage(diag::msg::kLabelTooLong);
     return DefineResult::kCreated;
@@ -306,6 +311,9 @@ void LabelStore::CreateRecord(std::string_view key, uint8_t type, uint16_t value
     end += 2;
   }
   buckets_[bucket] = offset;
+  uint32_t& head = name_heads_[NameSlot(key)];
+  name_links_.push_back({offset, head});
+  head = static_cast<uint32_t>(name_links_.size() - 1);
   used_ = static_cast<uint16_t>(end);
 }
 

@@ -188,11 +188,23 @@ class LabelStore {
   void PutWord(size_t offset, uint16_t value);
   uint16_t GetWord(size_t offset) const;
   void SwitchOff() { usable_ = false; }
+  // A finer index beside the chains: the records whose names share a name
+  // hash, newest first. Records of one name come in the same order as on
+  // their chain, so a lookup visits the same candidates.
+  static uint32_t NameSlot(std::string_view key);
+  struct NameLink {
+    uint16_t offset;
+    uint32_t next;  // index into name_links_, or kNoNameLink
+  };
+  static constexpr uint32_t kNoNameLink = 0xFFFFFFFF;
+  static constexpr size_t kNameSlots = 4096;
 
   Host& host_;
   diag::Reporter& reporter_;
   std::vector<uint8_t> area_;
   std::vector<uint16_t> buckets_ = std::vector<uint16_t>(kBucketCount, kNoOffset);
+  std::vector<uint32_t> name_heads_ = std::vector<uint32_t>(kNameSlots, kNoNameLink);
+  std::vector<NameLink> name_links_;
   uint32_t capacity_ = kDefaultLabelStoreSize;
   uint16_t used_ = 4;
   uint32_t label_count_ = 0;

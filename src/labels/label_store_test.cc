@@ -648,6 +648,29 @@ TEST_F(LabelStoreTest, MacroBodyStorage) {
   EXPECT_FALSE(store.SetRecordType(record, kTypeCodeLabel));
 }
 
+// Enough names that chains and name slots are shared: each lookup finds its
+// own record, and a fresh store forgets the old ones.
+TEST_F(LabelStoreTest, ManyNamesEachFindTheirOwnRecord) {
+  constexpr int kNames = 1500;
+  const auto name = [](int i) { return "L" + std::to_string(i); };
+  for (int i = 0; i < kNames; ++i) {
+    store.DefineLabel(name(i), i % 2 == 0 ? kTypeCodeLabel : kTypeDataDB, kNoOffset, i % 3);
+  }
+  EXPECT_EQ(store.label_count(), static_cast<uint32_t>(kNames));
+  for (int i = 0; i < kNames; ++i) {
+    const std::optional<LabelRecord> record = store.FindLabel(name(i), i % 3);
+    ASSERT_TRUE(record) << name(i);
+    EXPECT_EQ(record->name, name(i));
+    EXPECT_EQ(record->type, i % 2 == 0 ? kTypeCodeLabel : kTypeDataDB);
+    EXPECT_EQ(store.FindLabel(name(i), 7).has_value(), i % 3 == 0) << name(i);
+  }
+  EXPECT_FALSE(store.FindLabel("L" + std::to_string(kNames), 0));
+  store.InitLabelStore(kDefaultLabelStoreSize);
+  EXPECT_FALSE(store.FindLabel(name(0), 0));
+  store.DefineLabel(name(1), kTypeCodeLabel, kNoOffset, 0);
+  EXPECT_EQ(store.FindLabel(name(1), 0)->offset, 4);
+}
+
 TEST_F(LabelStoreTest, ForEachRecordVisitsChainsNewestFirst) {
   store.DefineLabel("AC", kTypeCodeLabel, kNoOffset, 0);
   store.DefineLabel("BA", kTypeCodeLabel, kNoOffset, 0);
