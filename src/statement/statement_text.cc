@@ -117,10 +117,11 @@ void RecordSlashPosition(StatementBlock& b) {
 }
 
 void MeasureFirstWord(StatementBlock& b) {
-  const void* blank = std::memchr(b.statement, ' ', b.statement_length);
-  b.first_word_length = static_cast<uint16_t>(
-      blank == nullptr ? b.statement_length : static_cast<const char*>(blank) - b.statement);
-  b.first_word_alone = b.first_word_length == b.statement_length;
+  // First words are short: a scan costs less than a library call.
+  size_t n = 0;
+  while (n < b.statement_length && b.statement[n] != ' ') ++n;
+  b.first_word_length = static_cast<uint16_t>(n);
+  b.first_word_alone = n == b.statement_length;
 }
 
 void ContinueWithRest(StatementBlock& b, size_t rest) {

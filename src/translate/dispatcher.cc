@@ -129,8 +129,10 @@ StepResult DropInLibrary(Session& s) {
 
 // The single-keyword tests from here on use the measured first word.
 StepResult Keywords(Session& s) {
+  const statement::StatementBlock& b = s.statement.block;
   statement::MeasureFirstWord(s.statement.block);
-  if (!MayBeKeyword(s.statement.block.upper[0])) return Verdict::kNotClaimed;
+  // A keyword is the whole statement.
+  if (!b.first_word_alone || !MayBeKeyword(b.upper[0])) return Verdict::kNotClaimed;
   return TranslateKeyword(s);
 }
 
