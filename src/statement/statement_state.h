@@ -77,6 +77,7 @@ class SourceLine {
   // The line's comment, which goes out behind the first statement passed
   // through; empty once written.
   std::string_view comment() const { return comment_; }
+  bool has_comment() const { return comment_[0] != '\0'; }
   void DropComment() { comment_[0] = '\0'; }
   // Ends every output line that the source line makes.
   std::string_view tag() const { return {tag_, tag_length_ == nullptr ? 0u : *tag_length_}; }

@@ -475,7 +475,7 @@ StepResult TranslateStatement(Session& s, size_t rest_length) {
 void PassThrough(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   statement::SourceLine& line = s.statement.source;
-  if (line.comment().empty()) {
+  if (!line.has_comment()) {
     if (b.statement_length > 0) s.writer.WriteLine(b.Statement(), line.tag());
     return;
   }
