@@ -159,54 +159,78 @@ PosixHost::~PosixHost() {
     pending_cr_ = false;
   }
   Flush();
-  for (int fd : fds_) {
-    if (fd >= 0) close(fd);
+  for (const OpenFile& f : files_) {
+    if (f.fd >= 0) close(f.fd);
   }
+  ForgetNames();
 }
 
-FileHandle PosixHost::AddHandle(int fd) {
-  auto free_slot = std::find(fds_.begin(), fds_.end(), -1);
-  if (free_slot == fds_.end()) free_slot = fds_.insert(fds_.end(), -1);
-  *free_slot = fd;
-  return static_cast<FileHandle>(free_slot - fds_.begin()) + 1;
+FileHandle PosixHost::AddHandle(int fd, bool keep_open, std::string_view name) {
+  auto free_slot =
+      std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd < 0; });
+  if (free_slot == files_.end()) free_slot = files_.insert(files_.end(), OpenFile{});
+  free_slot->fd = fd;
+  free_slot->keep_open = keep_open;
+  free_slot->name = name;
+  return static_cast<FileHandle>(free_slot - files_.begin()) + 1;
 }
 
 int PosixHost::FdOf(FileHandle h) const {
-  if (h < 1 || static_cast<size_t>(h) > fds_.size()) return -1;
-  return fds_[h - 1];
+  if (h < 1 || static_cast<size_t>(h) > files_.size()) return -1;
+  return files_[h - 1].fd;
 }
 
-FileHandle PosixHost::OpenExisting(std::string_view name, int flags) {
+void PosixHost::ForgetNames() {
+  for (const ParkedFile& p : parked_) close(p.fd);
+  parked_.clear();
+  for (OpenFile& f : files_) f.keep_open = false;
+}
+
+int PosixHost::OpenExisting(std::string_view name, int flags) {
   std::optional<std::string> path = ResolveExisting(name);
-  if (!path) return kNoFile;
+  if (!path) return -1;
   int fd = open(path->c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return -1;
   if (IsDirectory(fd)) {
     close(fd);
-    return kNoFile;
+    return -1;
   }
-  return AddHandle(fd);
+  return fd;
 }
 
-FileHandle PosixHost::OpenRead(std::string_view name) { return OpenExisting(name, O_RDONLY); }
+FileHandle PosixHost::OpenRead(std::string_view name) {
+  const int fd = OpenExisting(name, O_RDONLY);
+  return fd < 0 ? kNoFile : AddHandle(fd);
+}
 
 FileHandle PosixHost::Create(std::string_view name) {
+  ForgetNames();
   std::optional<std::string> path = PosixName(name);
   if (!path) return kNoFile;
   path = ResolvePath(*path, true);
   if (!path) return kNoFile;
   int fd = open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return kNoFile;
-  return AddHandle(fd);
+  return AddHandle(fd, true, name);
 }
 
 FileHandle PosixHost::OpenAppend(std::string_view name) {
-  FileHandle h = OpenExisting(name, O_WRONLY);
-  if (h != kNoFile && lseek(FdOf(h), 0, SEEK_END) < 0) {
-    Close(h);
+  auto parked = std::find_if(parked_.begin(), parked_.end(),
+                             [name](const ParkedFile& p) { return p.name == name; });
+  int fd = -1;
+  if (parked != parked_.end()) {
+    fd = parked->fd;
+    parked_.erase(parked);
+  } else {
+    fd = OpenExisting(name, O_WRONLY);
+    if (fd < 0) return kNoFile;
+  }
+  // At the end even when another handle wrote to the file meanwhile.
+  if (lseek(fd, 0, SEEK_END) < 0) {
+    close(fd);
     return kNoFile;
   }
-  return h;
+  return AddHandle(fd, true, name);
 }
 
 long PosixHost::Read(FileHandle h, char* buffer, size_t size) {
@@ -256,11 +280,27 @@ long PosixHost::Seek(FileHandle h, long offset, SeekFrom from) {
 void PosixHost::Close(FileHandle h) {
   int fd = FdOf(h);
   if (fd < 0) return;
-  close(fd);
-  fds_[h - 1] = -1;
+  OpenFile& f = files_[h - 1];
+  if (f.keep_open) {
+    auto same = std::find_if(parked_.begin(), parked_.end(),
+                             [&f](const ParkedFile& p) { return p.name == f.name; });
+    if (same != parked_.end()) {
+      close(same->fd);
+      parked_.erase(same);
+    }
+    if (parked_.size() == kMaxParkedFiles) {
+      close(parked_.front().fd);
+      parked_.erase(parked_.begin());
+    }
+    parked_.push_back({std::move(f.name), fd});
+  } else {
+    close(fd);
+  }
+  f = OpenFile{};
 }
 
 bool PosixHost::Delete(std::string_view name) {
+  ForgetNames();
   std::optional<std::string> path = ResolveExisting(name);
   return path && unlink(path->c_str()) == 0;
 }

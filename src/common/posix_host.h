@@ -44,12 +44,33 @@ class PosixHost : public Host {
  private:
   static constexpr size_t kConsoleBufferSize = 64 * 1024;
 
-  FileHandle OpenExisting(std::string_view name, int flags);
-  FileHandle AddHandle(int fd);
+  // A file written and closed stays open under the name it was opened with,
+  // so that appending to it again (the compiler switches output files at
+  // every redirected statement) needs no path lookup. What was written is in
+  // the file already: only the descriptor is kept.
+  struct ParkedFile {
+    std::string name;
+    int fd;
+  };
+  static constexpr size_t kMaxParkedFiles = 16;
+
+  struct OpenFile {
+    int fd = -1;             // -1 when the handle is free
+    bool keep_open = false;  // parked when closed
+    std::string name;        // of a file opened for writing
+  };
+
+  // The descriptor of an existing file, or -1.
+  int OpenExisting(std::string_view name, int flags);
+  FileHandle AddHandle(int fd, bool keep_open = false, std::string_view name = {});
   int FdOf(FileHandle h) const;
+  // Creating or deleting a file may change what a name stands for: the
+  // parked files are closed, and the open ones are closed for good later.
+  void ForgetNames();
   void PutConsoleByte(unsigned char c);
 
-  std::vector<int> fds_;  // fds_[h - 1] is the fd of handle h, -1 when free.
+  std::vector<OpenFile> files_;  // files_[h - 1] is handle h
+  std::vector<ParkedFile> parked_;
   std::string console_buffer_;
   bool pending_cr_ = false;
 };

@@ -187,6 +187,60 @@ TEST_F(PosixHostTest, AppendSeekAndHandles) {
   }
 }
 
+// Closed output files stay open behind the handles; reopening one must still
+// append at the file's end and follow deletes and truncations.
+TEST_F(PosixHostTest, ReopenedOutputsAppendAtTheEnd) {
+  PosixHost host;
+  auto append = [&host](const std::string& name, const std::string& text) {
+    const FileHandle h = host.OpenAppend(name);
+    if (h == kNoFile) return false;
+    EXPECT_EQ(host.Write(h, text.data(), text.size()), static_cast<long>(text.size()));
+    host.Close(h);
+    return true;
+  };
+  FileHandle h = host.Create("a.out");
+  ASSERT_EQ(h, 1);
+  EXPECT_EQ(host.Write(h, "1", 1), 1);
+  host.Close(h);
+  ASSERT_TRUE(append("a.out", "2"));
+  ASSERT_TRUE(append("A.OUT", "3"));  // the same file under another spelling
+  ASSERT_TRUE(append("a.out", "4"));
+  EXPECT_EQ(ReadAll("a.out"), "1234");
+  ASSERT_TRUE(host.FindFile("a.out").has_value());
+  EXPECT_EQ(host.FindFile("a.out")->size, 4u);
+  h = host.OpenRead("a.out");
+  ASSERT_EQ(h, 1);
+  EXPECT_EQ(ReadHandle(host, h), "1234");
+  host.Close(h);
+
+  h = host.Create("A.out");  // truncates
+  EXPECT_EQ(host.Write(h, "n", 1), 1);
+  host.Close(h);
+  ASSERT_TRUE(append("a.out", "m"));
+  EXPECT_EQ(ReadAll("a.out"), "nm");
+
+  ASSERT_TRUE(host.Delete("a.out"));
+  EXPECT_FALSE(append("a.out", "lost"));
+  h = host.Create("b.out");
+  ASSERT_TRUE(host.Delete("b.out"));  // while open
+  host.Close(h);
+  EXPECT_FALSE(append("b.out", "lost"));
+  EXPECT_EQ(Entries("."), std::set<std::string>{});
+
+  // More files than are kept open at once.
+  for (int i = 0; i < 40; ++i) {
+    h = host.Create("f" + std::to_string(i));
+    EXPECT_EQ(host.Write(h, "<", 1), 1);
+    host.Close(h);
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(append("f" + std::to_string(i), std::to_string(i)));
+  }
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(ReadAll("f" + std::to_string(i)), "<" + std::to_string(i) + std::to_string(i));
+  }
+}
+
 TEST_F(PosixHostTest, DeleteAndFindFile) {
   WriteAll("Data.Bin", "12345");
   auto set_mtime = [](int year, int month, int day, int hour, int minute, int second) {
