@@ -183,6 +183,8 @@ statement::StepResult TranslateEndCase(Session& s) {
   return {statement::Verdict::kEndsLine};
 }
 
+bool CaseBranchAwaited(const Session& s) { return s.structure.pass.cases.awaiting_branch; }
+
 statement::StepResult TranslateCaseBranch(Session& s) {
   CasePass& cases = s.structure.pass.cases;
   if (!cases.awaiting_branch) return {};

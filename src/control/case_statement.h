@@ -23,6 +23,8 @@ GeneratedName MakeCaseLabel(const Session& s, uint32_t number, std::string_view 
 statement::StepResult TranslateEndCase(Session& s);
 // While a branch head is expected: "ELSE" alone, or a branch head.
 statement::StepResult TranslateCaseBranch(Session& s);
+// Whether a branch head is expected.
+bool CaseBranchAwaited(const Session& s);
 // "END" alone while a CASE is open.
 statement::StepResult TranslateEndBranch(Session& s);
 // "CASE " and the expression.

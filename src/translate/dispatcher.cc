@@ -60,6 +60,7 @@ enum class Needs : uint8_t {
   kLibraryDrops,  // not the statement: library mode drops the code
   kSplitMark,     // "/" or "-": the "//" or "->VAR " that splits a line
   kGroupMark,     // "#" and "(": a register group
+  kCaseBranch,    // not the statement: a CASE awaits its branch
   kCount,
 };
 
@@ -196,7 +197,7 @@ bool IncludeData(Session& s) { return TranslateDataInclude(s, s.statement.block.
 // clang-format off
 constexpr Step kSteps[] = {
     {"end case", control::TranslateEndCase, "ENDCASE"},  // ends the line
-    {"case branch", control::TranslateCaseBranch},  // while a branch is awaited; ends the line
+    {"case branch", control::TranslateCaseBranch, {}, Needs::kCaseBranch},  // ends the line
     {"end branch", control::TranslateEndBranch, "END"},  // ends the line
     {"local label", DefineLocalLabel, "@"},  // "@:", "@" letter ":"; the rest continues
     {"segment prefix", WriteSegmentPrefix, kSegmentPrefixStarts, Needs::kColon},  // the rest continues
@@ -354,9 +355,10 @@ constexpr uint64_t kEquLetters = TextSummary::MaskOf("EQU");
 
 // The active steps whose needs a statement with this summary meets; long:
 // it reaches the checkpoint length; drops: library mode drops the code;
-// package: a package is current, whose names the name mark rewrites qualify.
+// package: a package is current, whose names the name mark rewrites qualify;
+// branch: a CASE awaits its branch.
 uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool drops,
-                           bool package) {
+                           bool package, bool branch) {
   const auto with = [&](Needs needs, bool met) {
     return met ? kActive.by_needs[static_cast<size_t>(needs)] : 0;
   };
@@ -373,7 +375,10 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
          // Library mode changes only in steps that end the statement.
          with(Needs::kLibraryDrops, drops) |
          with(Needs::kSplitMark, summary.Has('/') || summary.Has('-')) |
-         with(Needs::kGroupMark, summary.Has('#') && summary.Has('('));
+         with(Needs::kGroupMark, summary.Has('#') && summary.Has('(')) |
+         // Only the end of a CASE runs before the branch step, and it ends
+         // the statement when it changes what the CASE awaits.
+         with(Needs::kCaseBranch, branch);
 }
 
 // The active steps that may act on the statement as it stands.
@@ -384,10 +389,12 @@ uint64_t CandidateSteps(Session& s) {
   const bool drops = LibraryDropsCode(s);
   const uint64_t key = b.summary.bits();
   const bool package = s.packages.current() != 0;
-  const auto facts = static_cast<uint8_t>(long_statement | (drops << 1) | (package << 2));
+  const bool branch = control::CaseBranchAwaited(s);
+  const auto facts =
+      static_cast<uint8_t>(long_statement | (drops << 1) | (package << 2) | (branch << 3));
   auto& memo = s.statement.needs_memo[((key ^ facts) * 0x9E3779B97F4A7C15u) >> 58];
   if (memo.summary != key || memo.facts != facts) {
-    memo = {key, facts, StepsWithNeedsMet(b.summary, long_statement, drops, package)};
+    memo = {key, facts, StepsWithNeedsMet(b.summary, long_statement, drops, package, branch)};
   }
   uint64_t steps = memo.steps;
   for (size_t pos = 0; pos < kScreenedChars; ++pos) {
