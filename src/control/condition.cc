@@ -250,10 +250,16 @@ bool IsOperatorChar(std::string_view text, size_t i) {
 // form one); returns their count, at most three.
 size_t FindOperators(std::string_view text, std::array<OperatorSpan, 3>& found) {
   size_t count = 0;
-  bool quoted = false;
   for (size_t i = 0; i < text.size() && count < found.size(); ++i) {
-    if (text[i] == '\'') quoted = !quoted;
-    if (quoted || !IsOperatorChar(text, i)) continue;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\'') {
+      // Quoted text is passed over to its closing quote.
+      const size_t close = text.find('\'', i + 1);
+      if (close == npos) break;
+      i = close;
+      continue;
+    }
+    if (!IsOperatorChar(text, i)) continue;
     const size_t length = i + 1 < text.size() && IsOperatorChar(text, i + 1) ? 2 : 1;
     found[count++] = {i, length};
     i += length - 1;
@@ -453,7 +459,7 @@ R Simple(Session& s, std::string_view text, std::string_view upper, std::string_
   while (upper.starts_with("NOT ")) {
     negate = !negate;
     text = LoadNormalised(text_buffer, text.substr(4));
-    upper = UpperOf(upper_buffer, text);
+    upper = UpperTwin(upper_buffer, text);
   }
 
   std::array<OperatorSpan, 3> ops;
@@ -511,16 +517,25 @@ struct Connectives {
   int depth = 0;  // at the end
 };
 
+// The characters that ScanConnectives looks at.
+constexpr std::array<bool, 256> kConnectiveStops = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : {' ', '\'', '(', ')'}) t[c] = true;
+  return t;
+}();
+
 Connectives ScanConnectives(std::string_view text, std::string_view upper) {
   Connectives c;
-  bool quoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
+    if (!kConnectiveStops[static_cast<unsigned char>(ch)]) continue;
     if (ch == '\'') {
-      quoted = !quoted;
+      // Quoted text is passed over to its closing quote.
+      const size_t close = text.find('\'', i + 1);
+      if (close == npos) break;
+      i = close;
       continue;
     }
-    if (quoted) continue;
     if (ch == '(') {
       c.has_paren = true;
       if (c.depth == 0 && c.open == npos) c.open = i;
@@ -563,7 +578,7 @@ R Compound(Session& s, std::string_view input, std::string_view target, bool is_
       tally.last = R::kNeverJumps;
       break;
     }
-    if (!loaded) upper = UpperOf(upper_buffer, text);
+    if (!loaded) upper = UpperTwin(upper_buffer, text);
     loaded = false;
     const Connectives c = ScanConnectives(text, upper);
     if (report_parens && first) {

@@ -28,6 +28,13 @@ std::string_view UpperOf(TextBuffer& buffer, std::string_view text) {
   return {buffer.data(), text.size()};
 }
 
+std::string_view UpperTwin(TextBuffer& buffer, std::string_view text) {
+  for (const char c : text) {
+    if (c >= 'a' && c <= 'z') return UpperOf(buffer, text);
+  }
+  return text;
+}
+
 std::string_view CopyInto(TextBuffer& buffer, std::string_view text) {
   return {buffer.data(), CopyText(text, buffer.data(), buffer.size())};
 }

@@ -57,6 +57,10 @@ std::string_view LoadNormalised(TextBuffer& buffer, std::string_view text);
 // The upper-case copy of text (quoted text unchanged) in buffer.
 std::string_view UpperOf(TextBuffer& buffer, std::string_view text);
 
+// The upper-case twin of text: text itself when it has no lower-case
+// letter, else its copy in buffer as UpperOf makes it.
+std::string_view UpperTwin(TextBuffer& buffer, std::string_view text);
+
 // Copies text into buffer (cut to fit) without changing it.
 std::string_view CopyInto(TextBuffer& buffer, std::string_view text);
 
