@@ -62,7 +62,19 @@ bool IsFpuRegister(std::string_view text) {
          (text.size() == 2 || text[2] == '(');
 }
 
+// A number of up to nine decimal digits: its value, else -1.
+int32_t ShortDecimal(std::string_view text) {
+  if (text.empty() || text.size() > 9) return -1;
+  int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 OperandClass Classify(Session& s, std::string_view text) {
+  if (const int32_t v = ShortDecimal(text); v >= 0) return {OperandKind::kConstant, v};
   if (StartsAsNumber(text)) {
     if (const std::optional<int32_t> v = ReadNumber(text)) return {OperandKind::kConstant, *v};
   }
@@ -180,6 +192,28 @@ bool IsPlainOperand(const Session& s, std::string_view text) {
   return !OperandRewriteMayApply(s, summary) && StandsForItself(s, text, summary);
 }
 
+// Compares the operands l and r after rewriting and evaluating working
+// copies of them (exchanged when asked; flags are final). Out of line, so
+// that plain comparisons carry no working buffers.
+[[gnu::noinline]] R CompareEvaluated(Session& s, std::string_view l, std::string_view r,
+                                     bool exchange, uint8_t flags, std::string_view target) {
+  ComparedOperands& last = s.structure.last_compared;
+  TextBuffer left_buffer;
+  TextBuffer right_buffer;
+  CopyInto(left_buffer, l);
+  CopyInto(right_buffer, r);
+  CopyText(left_buffer.data(), last.left.data(), last.left.size());
+  CopyText(right_buffer.data(), last.right.data(), last.right.size());
+  RewriteOperand(s, left_buffer);
+  RewriteOperand(s, right_buffer);
+  const OperandValue left_value = EvaluateOperand(s, left_buffer, right_buffer.data());
+  const OperandValue right_value = EvaluateOperand(s, right_buffer, left_value.text());
+  l = left_value.text();
+  r = right_value.text();
+  if (exchange) std::swap(l, r);
+  return CompileCompareJump(s, l, r, flags, true, target);
+}
+
 // One comparison of two operand texts (either empty for the remembered one).
 R CompareOperands(Session& s, std::string_view left_text, std::string_view right_text,
                   uint8_t relation, bool exchange, bool is_signed, bool negate,
@@ -200,31 +234,15 @@ R CompareOperands(Session& s, std::string_view left_text, std::string_view right
     s.reporter.ReportMessage(diag::msg::kComparisonOperandMissing);
     return R::kNeverJumps;
   }
-  TextBuffer left_buffer;
-  TextBuffer right_buffer;
-  std::optional<OperandValue> left_value;
-  std::optional<OperandValue> right_value;
-  if (IsPlainOperand(s, l) && IsPlainOperand(s, r)) {
-    // Nothing rewrites or evaluates them: no working copies.
-    CopyText(l, last.left.data(), last.left.size());
-    CopyText(r, last.right.data(), last.right.size());
-  } else {
-    CopyInto(left_buffer, l);
-    CopyInto(right_buffer, r);
-    CopyText(left_buffer.data(), last.left.data(), last.left.size());
-    CopyText(right_buffer.data(), last.right.data(), last.right.size());
-    RewriteOperand(s, left_buffer);
-    RewriteOperand(s, right_buffer);
-    left_value.emplace(EvaluateOperand(s, left_buffer, right_buffer.data()));
-    right_value.emplace(EvaluateOperand(s, right_buffer, left_value->text()));
-    l = left_value->text();
-    r = right_value->text();
-  }
-  if (exchange) {
-    std::swap(l, r);
-    flags = cf::Exchanged(flags);
-  }
+  if (exchange) flags = cf::Exchanged(flags);
   if (negate) flags = cf::Negated(flags);
+  if (!IsPlainOperand(s, l) || !IsPlainOperand(s, r)) {
+    return CompareEvaluated(s, l, r, exchange, flags, target);
+  }
+  // Nothing rewrites or evaluates them: no working copies.
+  CopyText(l, last.left.data(), last.left.size());
+  CopyText(r, last.right.data(), last.right.size());
+  if (exchange) std::swap(l, r);
   return CompileCompareJump(s, l, r, flags, true, target);
 }
 
