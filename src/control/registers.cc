@@ -1,9 +1,7 @@
 #include "control/registers.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "common/text.h"
 
@@ -29,40 +27,43 @@ constexpr Register kRegisters[] = {
     {"CS", kSeg}, {"DS", kSeg}, {"ES", kSeg}, {"FS", kSeg}, {"GS", kSeg}, {"SS", kSeg},
 };
 
-// A register name as a number: its upper-case letters and its length.
-constexpr uint32_t KeyOf(std::string_view name) {
-  uint32_t key = static_cast<uint32_t>(name.size()) << 24;
-  for (size_t i = 0; i < name.size(); ++i) {
-    key |= static_cast<uint32_t>(static_cast<unsigned char>(ToUpper(name[i]))) << (8 * (2 - i));
-  }
-  return key;
+// The index of two letters (either case) in a table of 26 x 26, or -1.
+constexpr int PairIndex(char a, char b) {
+  const unsigned x = static_cast<unsigned char>(ToUpper(a)) - 'A';
+  const unsigned y = static_cast<unsigned char>(ToUpper(b)) - 'A';
+  return x < 26 && y < 26 ? static_cast<int>(x * 26 + y) : -1;
 }
 
-struct KeyedRegister {
-  uint32_t key;
-  RegisterClass cls;
-};
+using PairTable = std::array<RegisterClass, 26 * 26>;
 
-// kRegisters by key, for a binary search.
-constexpr std::array<KeyedRegister, std::size(kRegisters)> kByKey = [] {
-  std::array<KeyedRegister, std::size(kRegisters)> keyed{};
-  for (size_t i = 0; i < keyed.size(); ++i)
-    keyed[i] = {KeyOf(kRegisters[i].name), kRegisters[i].cls};
-  std::sort(keyed.begin(), keyed.end(),
-            [](const KeyedRegister& a, const KeyedRegister& b) { return a.key < b.key; });
-  return keyed;
+// The registers of two letters by their letters, and those of three, which
+// all begin with E, by their last two.
+constexpr std::array<PairTable, 2> kByLetters = [] {
+  std::array<PairTable, 2> tables{};
+  for (const Register& r : kRegisters) {
+    const size_t from = r.name.size() - 2;
+    tables[from][static_cast<size_t>(PairIndex(r.name[from], r.name[from + 1]))] = r.cls;
+  }
+  return tables;
 }();
+
+constexpr bool ThreeLetterNamesBeginWithE() {
+  for (const Register& r : kRegisters) {
+    if (r.name.size() != 2 && (r.name.size() != 3 || r.name[0] != 'E')) return false;
+  }
+  return true;
+}
+static_assert(ThreeLetterNamesBeginWithE());
 
 }  // namespace
 
 RegisterClass ClassifyRegister(std::string_view text) {
   if (text.size() < 2 || text.size() > 3) return {};
-  const uint32_t key = KeyOf(text);
-  const auto it =
-      std::lower_bound(kByKey.begin(), kByKey.end(), key,
-                       [](const KeyedRegister& r, uint32_t wanted) { return r.key < wanted; });
-  if (it == kByKey.end() || it->key != key) return {};
-  return it->cls;
+  const size_t from = text.size() - 2;
+  if (from == 1 && ToUpper(text[0]) != 'E') return {};
+  const int index = PairIndex(text[from], text[from + 1]);
+  if (index < 0) return {};
+  return kByLetters[from][static_cast<size_t>(index)];
 }
 
 bool IsSegmentRegisterName(std::string_view text) {
