@@ -112,11 +112,6 @@ std::optional<std::string> ResolveExisting(std::string_view name) {
   return ResolvePath(*path, false);
 }
 
-bool IsDirectory(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void AppendUtf8(uint32_t cp, std::string& out) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -165,14 +160,36 @@ PosixHost::~PosixHost() {
   ForgetNames();
 }
 
-FileHandle PosixHost::AddHandle(int fd, bool keep_open, std::string_view name) {
+FileHandle PosixHost::AddHandle(OpenFile file) {
   auto free_slot =
       std::find_if(files_.begin(), files_.end(), [](const OpenFile& f) { return f.fd < 0; });
   if (free_slot == files_.end()) free_slot = files_.insert(files_.end(), OpenFile{});
-  free_slot->fd = fd;
-  free_slot->keep_open = keep_open;
-  free_slot->name = name;
+  *free_slot = std::move(file);
   return static_cast<FileHandle>(free_slot - files_.begin()) + 1;
+}
+
+PosixHost::OpenFile PosixHost::NewWritable(int fd, const std::optional<struct stat>& st,
+                                           std::string_view name) {
+  OpenFile file;
+  file.fd = fd;
+  file.writable = true;
+  file.keep_open = true;
+  file.at_end = true;
+  file.name = name;
+  if (!st) {
+    shared_files_ = true;
+    return file;
+  }
+  file.device = st->st_dev;
+  file.inode = st->st_ino;
+  auto same_file = [&file](const OpenFile& f) {
+    return f.fd >= 0 && f.writable && f.device == file.device && f.inode == file.inode;
+  };
+  if (std::any_of(files_.begin(), files_.end(), same_file) ||
+      std::any_of(parked_.begin(), parked_.end(), same_file)) {
+    shared_files_ = true;
+  }
+  return file;
 }
 
 int PosixHost::FdOf(FileHandle h) const {
@@ -181,17 +198,20 @@ int PosixHost::FdOf(FileHandle h) const {
 }
 
 void PosixHost::ForgetNames() {
-  for (const ParkedFile& p : parked_) close(p.fd);
+  for (const OpenFile& p : parked_) close(p.fd);
   parked_.clear();
   for (OpenFile& f : files_) f.keep_open = false;
 }
 
-int PosixHost::OpenExisting(std::string_view name, int flags) {
+int PosixHost::OpenExisting(std::string_view name, int flags, std::optional<struct stat>& st) {
   std::optional<std::string> path = ResolveExisting(name);
   if (!path) return -1;
   int fd = open(path->c_str(), flags | O_CLOEXEC);
   if (fd < 0) return -1;
-  if (IsDirectory(fd)) {
+  st.emplace();
+  if (fstat(fd, &*st) != 0) {
+    st.reset();
+  } else if (S_ISDIR(st->st_mode)) {
     close(fd);
     return -1;
   }
@@ -199,8 +219,12 @@ int PosixHost::OpenExisting(std::string_view name, int flags) {
 }
 
 FileHandle PosixHost::OpenRead(std::string_view name) {
-  const int fd = OpenExisting(name, O_RDONLY);
-  return fd < 0 ? kNoFile : AddHandle(fd);
+  std::optional<struct stat> st;
+  const int fd = OpenExisting(name, O_RDONLY, st);
+  if (fd < 0) return kNoFile;
+  OpenFile file;
+  file.fd = fd;
+  return AddHandle(std::move(file));
 }
 
 FileHandle PosixHost::Create(std::string_view name) {
@@ -211,31 +235,41 @@ FileHandle PosixHost::Create(std::string_view name) {
   if (!path) return kNoFile;
   int fd = open(path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return kNoFile;
-  return AddHandle(fd, true, name);
+  std::optional<struct stat> st;
+  st.emplace();
+  if (fstat(fd, &*st) != 0) st.reset();
+  return AddHandle(NewWritable(fd, st, name));
 }
 
 FileHandle PosixHost::OpenAppend(std::string_view name) {
   auto parked = std::find_if(parked_.begin(), parked_.end(),
-                             [name](const ParkedFile& p) { return p.name == name; });
-  int fd = -1;
+                             [name](const OpenFile& p) { return p.name == name; });
   if (parked != parked_.end()) {
-    fd = parked->fd;
+    OpenFile file = std::move(*parked);
     parked_.erase(parked);
-  } else {
-    fd = OpenExisting(name, O_WRONLY);
-    if (fd < 0) return kNoFile;
+    // Sought only when something may have moved the position or the end.
+    if ((!file.at_end || shared_files_) && lseek(file.fd, 0, SEEK_END) < 0) {
+      close(file.fd);
+      return kNoFile;
+    }
+    file.at_end = true;
+    file.keep_open = true;
+    return AddHandle(std::move(file));
   }
-  // At the end even when another handle wrote to the file meanwhile.
+  std::optional<struct stat> st;
+  const int fd = OpenExisting(name, O_WRONLY, st);
+  if (fd < 0) return kNoFile;
   if (lseek(fd, 0, SEEK_END) < 0) {
     close(fd);
     return kNoFile;
   }
-  return AddHandle(fd, true, name);
+  return AddHandle(NewWritable(fd, st, name));
 }
 
 long PosixHost::Read(FileHandle h, char* buffer, size_t size) {
   int fd = FdOf(h);
   if (fd < 0) return -1;
+  files_[h - 1].at_end = false;
   size = std::min<size_t>(size, std::numeric_limits<long>::max());
   size_t done = 0;
   while (done < size) {
@@ -270,6 +304,7 @@ long PosixHost::Write(FileHandle h, const char* data, size_t size) {
 long PosixHost::Seek(FileHandle h, long offset, SeekFrom from) {
   int fd = FdOf(h);
   if (fd < 0) return -1;
+  files_[h - 1].at_end = false;
   int whence = from == SeekFrom::kStart     ? SEEK_SET
                : from == SeekFrom::kCurrent ? SEEK_CUR
                                             : SEEK_END;
@@ -283,7 +318,7 @@ void PosixHost::Close(FileHandle h) {
   OpenFile& f = files_[h - 1];
   if (f.keep_open) {
     auto same = std::find_if(parked_.begin(), parked_.end(),
-                             [&f](const ParkedFile& p) { return p.name == f.name; });
+                             [&f](const OpenFile& p) { return p.name == f.name; });
     if (same != parked_.end()) {
       close(same->fd);
       parked_.erase(same);
@@ -292,7 +327,7 @@ void PosixHost::Close(FileHandle h) {
       close(parked_.front().fd);
       parked_.erase(parked_.begin());
     }
-    parked_.push_back({std::move(f.name), fd});
+    parked_.push_back(std::move(f));
   } else {
     close(fd);
   }

@@ -1,6 +1,8 @@
 // Host layer on POSIX: real files, stdout and stdin, the local clock.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,21 +50,26 @@ class PosixHost : public Host {
   // so that appending to it again (the compiler switches output files at
   // every redirected statement) needs no path lookup. What was written is in
   // the file already: only the descriptor is kept.
-  struct ParkedFile {
-    std::string name;
-    int fd;
-  };
   static constexpr size_t kMaxParkedFiles = 16;
 
   struct OpenFile {
     int fd = -1;             // -1 when the handle is free
+    bool writable = false;   // opened by Create or OpenAppend
     bool keep_open = false;  // parked when closed
-    std::string name;        // of a file opened for writing
+    // The position is the file's end: nothing but this descriptor's writes
+    // has moved it since it was put there.
+    bool at_end = false;
+    dev_t device = 0;  // the file, of a writable one
+    ino_t inode = 0;
+    std::string name;  // of a writable one
   };
 
-  // The descriptor of an existing file, or -1.
-  int OpenExisting(std::string_view name, int flags);
-  FileHandle AddHandle(int fd, bool keep_open = false, std::string_view name = {});
+  // The descriptor of an existing file, or -1; st describes it when known.
+  int OpenExisting(std::string_view name, int flags, std::optional<struct stat>& st);
+  FileHandle AddHandle(OpenFile file);
+  // A writable descriptor of the file st describes, at its end; notes
+  // whether another descriptor writes to the same file.
+  OpenFile NewWritable(int fd, const std::optional<struct stat>& st, std::string_view name);
   int FdOf(FileHandle h) const;
   // Creating or deleting a file may change what a name stands for: the
   // parked files are closed, and the open ones are closed for good later.
@@ -70,7 +77,10 @@ class PosixHost : public Host {
   void PutConsoleByte(unsigned char c);
 
   std::vector<OpenFile> files_;  // files_[h - 1] is handle h
-  std::vector<ParkedFile> parked_;
+  std::vector<OpenFile> parked_;
+  // Two writable descriptors of one file were open at once: a reopened file
+  // is always sought to its end.
+  bool shared_files_ = false;
   std::string console_buffer_;
   bool pending_cr_ = false;
 };

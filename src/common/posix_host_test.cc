@@ -189,14 +189,18 @@ TEST_F(PosixHostTest, AppendSeekAndHandles) {
 
 // Closed output files stay open behind the handles; reopening one must still
 // append at the file's end and follow deletes and truncations.
+bool Append(Host& host, const std::string& name, const std::string& text) {
+  const FileHandle h = host.OpenAppend(name);
+  if (h == kNoFile) return false;
+  EXPECT_EQ(host.Write(h, text.data(), text.size()), static_cast<long>(text.size()));
+  host.Close(h);
+  return true;
+}
+
 TEST_F(PosixHostTest, ReopenedOutputsAppendAtTheEnd) {
   PosixHost host;
   auto append = [&host](const std::string& name, const std::string& text) {
-    const FileHandle h = host.OpenAppend(name);
-    if (h == kNoFile) return false;
-    EXPECT_EQ(host.Write(h, text.data(), text.size()), static_cast<long>(text.size()));
-    host.Close(h);
-    return true;
+    return Append(host, name, text);
   };
   FileHandle h = host.Create("a.out");
   ASSERT_EQ(h, 1);
@@ -239,6 +243,29 @@ TEST_F(PosixHostTest, ReopenedOutputsAppendAtTheEnd) {
   for (int i = 0; i < 40; ++i) {
     EXPECT_EQ(ReadAll("f" + std::to_string(i)), "<" + std::to_string(i) + std::to_string(i));
   }
+}
+
+// The position of a file kept open is trusted only while nothing else can
+// have moved it or the file's end.
+TEST_F(PosixHostTest, ReopenedOutputsFollowSeeksAndOtherWriters) {
+  {
+    PosixHost host;
+    FileHandle h = host.Create("r.out");
+    EXPECT_EQ(host.Write(h, "abc", 3), 3);
+    EXPECT_EQ(host.Seek(h, 0, SeekFrom::kStart), 0);
+    host.Close(h);
+    ASSERT_TRUE(Append(host, "r.out", "d"));
+    EXPECT_EQ(ReadAll("r.out"), "abcd");
+  }
+  PosixHost host;
+  const FileHandle old = host.OpenAppend("r.out");
+  const FileHandle h = host.Create("R.OUT");  // truncates the file open at 4
+  EXPECT_EQ(host.Write(h, "x", 1), 1);
+  host.Close(h);
+  EXPECT_EQ(host.Write(old, "y", 1), 1);
+  host.Close(old);
+  ASSERT_TRUE(Append(host, "R.OUT", "z"));
+  EXPECT_EQ(ReadAll("r.out"), std::string("x\0\0\0yz", 6));
 }
 
 TEST_F(PosixHostTest, DeleteAndFindFile) {
