@@ -147,29 +147,36 @@ size_t NormaliseAt(char* text, size_t lead, size_t i);
 // blanks, runs of blanks one blank, no blank beside a comma; text between
 // single quotes untouched. Returns the new length. Inline for the usual
 // text, which only loses its leading and trailing blanks; quotes, tabs and
-// what must be rewritten go on out of line.
+// what must be rewritten go on out of line. Each blank and comma looks at
+// the character after it, so that what stands in front of a stop never
+// needs looking at.
 inline size_t NormaliseBlanks(char* text) {
   size_t lead = 0;
   while (text[lead] == ' ' || text[lead] == '\t') ++lead;
   size_t i = lead;
-  for (;;) {
+  for (;; ++i) {
     // Letters, digits and most signs lie above ",", the highest stop.
     while (static_cast<unsigned char>(text[i]) > ',' ||
            !normalise_internal::kStops[static_cast<unsigned char>(text[i])]) {
       ++i;
     }
     const char c = text[i];
-    const char prev = i > lead ? text[i - 1] : ',';  // nothing kept in front yet
-    if (c == '\0') {
-      const size_t end = prev == ' ' ? i - 1 : i;
-      if (lead > 0) CopyBytes(text, text + lead, end - lead);
-      text[end - lead] = '\0';
-      return end - lead;
+    if (c == ' ') {
+      const char next = text[i + 1];
+      if (next == ' ' || next == ',') break;
+      if (next != '\0') continue;
+    } else if (c == ',') {
+      if (text[i + 1] == ' ') break;
+      continue;
+    } else if (c != '\0') {
+      return normalise_internal::NormaliseAt(text, lead, i);  // a quote or a tab
     }
-    if ((c != ' ' || prev == ' ' || prev == ',') && (c != ',' || prev == ' ')) break;
-    ++i;
+    // The end, or a blank in front of it.
+    if (lead > 0) CopyBytes(text, text + lead, i - lead);
+    text[i - lead] = '\0';
+    return i - lead;
   }
-  return normalise_internal::NormaliseAt(text, lead, i);
+  return normalise_internal::NormaliseAt(text, lead, i + 1);
 }
 
 // Upper-case copy; text between single quotes is left unchanged. The

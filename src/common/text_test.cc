@@ -40,6 +40,38 @@ TEST(NormaliseBlanks, Cases) {
   }
 }
 
+// The rules applied one character at a time.
+std::string NormalisedPlainly(std::string_view text) {
+  std::string out;
+  bool in_quotes = false;
+  for (char c : text) {
+    if (c == '\'') in_quotes = !in_quotes;
+    if (!in_quotes && c == '\t') c = ' ';
+    if (!in_quotes && c == ' ' && (out.empty() || out.back() == ' ' || out.back() == ',')) continue;
+    if (!in_quotes && c == ',' && !out.empty() && out.back() == ' ') out.pop_back();
+    out += c;
+  }
+  if (!in_quotes && !out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+TEST(NormaliseBlanks, AgreesWithTheRulesOnMixedTexts) {
+  uint32_t seed = 1;
+  const std::string_view alphabet = "ab ,\t'";
+  for (int n = 0; n < 20000; ++n) {
+    std::string text(n % 23, ' ');
+    for (char& c : text) {
+      seed = seed * 1103515245u + 12345u;
+      c = alphabet[(seed >> 16) % alphabet.size()];
+    }
+    char buffer[64];
+    CopyText(text, buffer, sizeof(buffer));
+    const size_t length = NormaliseBlanks(buffer);
+    EXPECT_EQ(std::string(buffer), NormalisedPlainly(text)) << text;
+    EXPECT_EQ(length, std::strlen(buffer));
+  }
+}
+
 // Every length a copy is split by, moved forwards, backwards and apart, must
 // give what memmove gives, and write nothing outside the destination.
 TEST(CopyBytes, MovesAsMemmoveDoes) {
