@@ -49,11 +49,15 @@ void PackageTable::SelectMain() {
   if (current_ == 0) Select("MAIN");
 }
 
-std::string QualifyDefinedName(const PackageTable& packages, std::string_view name) {
+std::string_view DefinitionPrefix(const PackageTable& packages, std::string_view name) {
   if (packages.current() == 0 || HasPackagePrefix(name) || name.starts_with(kGeneratedPrefix)) {
-    return std::string(name);
+    return {};
   }
-  std::string qualified(packages.prefix());
+  return packages.prefix();
+}
+
+std::string QualifyDefinedName(const PackageTable& packages, std::string_view name) {
+  std::string qualified(DefinitionPrefix(packages, name));
   qualified += name;
   return qualified;
 }

@@ -46,6 +46,8 @@ class PackageTable {
 // The name a definition is written with: prefixed while a package is
 // current, unless it has a package prefix or is a generated name.
 std::string QualifyDefinedName(const PackageTable& packages, std::string_view name);
+// What QualifyDefinedName puts in front of name: the prefix or nothing.
+std::string_view DefinitionPrefix(const PackageTable& packages, std::string_view name);
 
 // Puts the current package's prefix in front of every identifier outside
 // quotes that has a record of the current package, into out. Returns false

@@ -13,6 +13,7 @@
 #include "control/registers.h"
 #include "diag/messages.h"
 #include "labels/label_store.h"
+#include "labels/packages.h"
 #include "session/session.h"
 #include "statement/statement_starts.h"
 #include "statement/statement_text.h"
@@ -37,7 +38,8 @@ bool IsLabelNameChar(char c) { return kLabelNameChars[static_cast<unsigned char>
 // Words that a single ":" makes a segment prefix or a one-line redirection.
 bool IsPrefixWord(std::string_view name) {
   if (control::IsSegmentRegisterName(name)) return true;
-  for (std::string_view word : {"CONST", "TEXT", "VAR"}) {
+  static constexpr std::string_view kWords[] = {"CONST", "TEXT", "VAR"};
+  for (const std::string_view word : kWords) {
     if (EqualsIgnoreCase(name, word)) return true;
   }
   return false;
@@ -143,7 +145,9 @@ statement::StepResult DefineStatementLabel(Session& s) {
     s.labels.DefineLabel(name, labels::kTypeCodeLabel, labels::kNoOffset,
                          control::CurrentPackage(s));
   }
-  if (!LibraryDropsCode(s)) s.emitter.EmitLine(QualifyDefinedName(s, name) + ':');
+  if (!LibraryDropsCode(s)) {
+    s.emitter.EmitParts({labels::DefinitionPrefix(s.packages, name), name, ":"});
+  }
   return {statement::Verdict::kRestContinues, rest};
 }
 
