@@ -24,10 +24,6 @@ void Emitter::EmitLine(std::string_view text) {
   writer_.WriteLine(text, {line_tag_, *line_tag_length_});
 }
 
-void Emitter::EmitParts(std::initializer_list<std::string_view> parts) {
-  writer_.WritePartsLine(parts, {line_tag_, *line_tag_length_});
-}
-
 void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::string_view op2,
                              std::string_view op3) {
   const size_t n = tmpl.size();

@@ -1,8 +1,8 @@
 // Template expansion and the emission of finished output lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +37,10 @@ class Emitter {
   void EmitLine(std::string_view text);
   // Writes the parts one after another as one line: what ExpandTemplate makes
   // of a template whose only escapes are operand texts, without reading one.
-  void EmitParts(std::initializer_list<std::string_view> parts);
+  template <size_t N>
+  void EmitParts(const std::string_view (&parts)[N]) {
+    writer_.WritePartsLine(parts, {line_tag_, *line_tag_length_});
+  }
 
  private:
   output::OutputWriter& writer_;

@@ -13,8 +13,6 @@ namespace {
 constexpr size_t kTextFlushAt = kWriteBufferSize - 1028;
 constexpr size_t kIndentFlushAt = kWriteBufferSize - 84;
 constexpr size_t kLineEndFlushAt = kWriteBufferSize - 4;
-constexpr std::string_view kBlanks =
-    "                                                            ";  // 60
 }  // namespace
 
 void OutputWriter::Append(std::string_view text) {
@@ -30,7 +28,7 @@ void OutputWriter::Append(std::string_view text) {
 void OutputWriter::Indent() {
   if (const size_t blanks = IndentBlanks(); blanks > 0) {
     if (used_ >= kIndentFlushAt) Flush();
-    Append(kBlanks.substr(0, blanks));
+    Append(kIndentBlanks.substr(0, blanks));
   }
   at_line_start_ = false;
 }
@@ -59,60 +57,21 @@ void OutputWriter::EndLineAlways(std::string_view text) {
 }
 
 void OutputWriter::WriteLineAlways(std::string_view text, std::string_view tag) {
-  const size_t most = static_cast<size_t>(kMaxIndent) + text.size() + tag.size() + 2;
-  if (most > kWriteBufferSize / 2) {
+  char* p = BeginLine(text.size(), tag.size());
+  if (p == nullptr) {
     WriteTextAlways(text);
     EndLineAlways(tag);
     return;
   }
-  if (used_ + most > kWriteBufferSize) Flush();
-  char* p = buffer_ + used_;
-  if (const size_t blanks = IndentBlanks();
-      blanks > 0 && at_line_start_ && (!text.empty() || !tag.empty())) {
-    std::memcpy(p, kBlanks.data(), blanks);
-    p += blanks;
-  }
   CopyBytes(p, text.data(), text.size());
-  p += text.size();
-  CopyBytes(p, tag.data(), tag.size());
-  p += tag.size();
-  *p++ = '\r';
-  *p++ = '\n';
-  used_ = static_cast<size_t>(p - buffer_);
-  ++output_line_count_;
-  at_line_start_ = true;
+  FinishLine(p + text.size(), tag);
 }
 
-void OutputWriter::WritePartsLineAlways(std::initializer_list<std::string_view> parts,
-                                        std::string_view tag) {
-  size_t length = 0;
-  for (const std::string_view part : parts) length += part.size();
-  const size_t most = static_cast<size_t>(kMaxIndent) + length + tag.size() + 2;
-  if (most > kWriteBufferSize / 2) {
-    std::string joined;
-    joined.reserve(length);
-    for (const std::string_view part : parts) joined += part;
-    WriteLineAlways(joined, tag);
-    return;
-  }
-  if (used_ + most > kWriteBufferSize) Flush();
-  char* p = buffer_ + used_;
-  if (const size_t blanks = IndentBlanks();
-      blanks > 0 && at_line_start_ && (length > 0 || !tag.empty())) {
-    std::memcpy(p, kBlanks.data(), blanks);
-    p += blanks;
-  }
-  for (const std::string_view part : parts) {
-    CopyBytes(p, part.data(), part.size());
-    p += part.size();
-  }
-  CopyBytes(p, tag.data(), tag.size());
-  p += tag.size();
-  *p++ = '\r';
-  *p++ = '\n';
-  used_ = static_cast<size_t>(p - buffer_);
-  ++output_line_count_;
-  at_line_start_ = true;
+void OutputWriter::WriteLongPartsLine(std::span<const std::string_view> parts,
+                                      std::string_view tag) {
+  std::string joined;
+  for (const std::string_view part : parts) joined += part;
+  WriteLineAlways(joined, tag);
 }
 
 void OutputWriter::WriteRawLine(std::string_view text) {

@@ -1,12 +1,15 @@
 // Buffered writer for every output file of the compiler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/host.h"
+#include "common/text.h"
 #include "diag/reporter.h"
 
 namespace qndx::output {
@@ -33,11 +36,27 @@ class OutputWriter {
     if (!suppressed_) WriteLineAlways(text, tag);
   }
   void WriteLineAlways(std::string_view text, std::string_view tag);
-  // WriteLine of the text that the parts make together.
-  void WritePartsLine(std::initializer_list<std::string_view> parts, std::string_view tag) {
+  // WriteLine of the text that the parts make together. Inline, so that
+  // parts of known length (literals) are copied without a length test.
+  template <size_t N>
+  void WritePartsLine(const std::string_view (&parts)[N], std::string_view tag) {
     if (!suppressed_) WritePartsLineAlways(parts, tag);
   }
-  void WritePartsLineAlways(std::initializer_list<std::string_view> parts, std::string_view tag);
+  template <size_t N>
+  void WritePartsLineAlways(const std::string_view (&parts)[N], std::string_view tag) {
+    size_t length = 0;
+    for (const std::string_view part : parts) length += part.size();
+    char* p = BeginLine(length, tag.size());
+    if (p == nullptr) {
+      WriteLongPartsLine(parts, tag);
+      return;
+    }
+    for (const std::string_view part : parts) {
+      CopyBytes(p, part.data(), part.size());
+      p += part.size();
+    }
+    FinishLine(p, tag);
+  }
   // Writes a line without indentation (intermediate-file lines).
   void WriteRawLine(std::string_view text);
 
@@ -70,6 +89,35 @@ class OutputWriter {
  private:
   void Append(std::string_view text);
   static constexpr int kMaxIndent = 60;
+  static constexpr std::string_view kIndentBlanks =
+      "                                                            ";  // kMaxIndent
+  // Where a line of length bytes of text and a tag of tag_size bytes goes in
+  // the buffer, after the flush that makes room for it and the indentation;
+  // nullptr for a line too long for the buffer.
+  char* BeginLine(size_t length, size_t tag_size) {
+    const size_t most = static_cast<size_t>(kMaxIndent) + length + tag_size + 2;
+    if (most > kWriteBufferSize / 2) return nullptr;
+    if (used_ + most > kWriteBufferSize) Flush();
+    char* p = buffer_ + used_;
+    if (const size_t blanks = IndentBlanks();
+        blanks > 0 && at_line_start_ && (length > 0 || tag_size > 0)) {
+      std::memcpy(p, kIndentBlanks.data(), blanks);
+      p += blanks;
+    }
+    return p;
+  }
+  // Ends the line begun by BeginLine whose text ends at p.
+  void FinishLine(char* p, std::string_view tag) {
+    CopyBytes(p, tag.data(), tag.size());
+    p += tag.size();
+    *p++ = '\r';
+    *p++ = '\n';
+    used_ = static_cast<size_t>(p - buffer_);
+    ++output_line_count_;
+    at_line_start_ = true;
+  }
+  // WritePartsLine of a line too long for BeginLine.
+  void WriteLongPartsLine(std::span<const std::string_view> parts, std::string_view tag);
   // The blanks that indent a line: the indent width when it is 1 to kMaxIndent.
   size_t IndentBlanks() const {
     return indent_width_ >= 1 && indent_width_ <= kMaxIndent ? static_cast<size_t>(indent_width_)

@@ -66,6 +66,35 @@ TEST_F(OutputWriterTest, LargeOutputSurvivesFlushes) {
   EXPECT_EQ(Finish(), expected);
 }
 
+// A line of parts is the line of their joined text: indented, tagged, and
+// past half the buffer written in pieces.
+TEST_F(OutputWriterTest, PartsLinesMatchJoinedLines) {
+  const std::string long_part(40000, 'x');
+  OutputWriter joined_writer{host, reporter};
+  for (OutputWriter* w : {&writer, &joined_writer}) {
+    ASSERT_TRUE(w->CreateOutput(w == &writer ? "OUT.ASM" : "JOINED.ASM"));
+    w->EndLine("start");
+    w->set_indent_width(3);
+    const bool parts = w == &writer;
+    if (parts) {
+      w->WritePartsLine({"Mov ", "AX", ",", "1"}, ";[A#1]");
+      w->WritePartsLine({"", ""}, "");
+      w->WritePartsLine({"", ""}, ";[A#2]");
+      w->WritePartsLine({"Db ", long_part}, ";[A#3]");
+    } else {
+      w->WriteLine("Mov AX,1", ";[A#1]");
+      w->WriteLine("", "");
+      w->WriteLine("", ";[A#2]");
+      w->WriteLine("Db " + long_part, ";[A#3]");
+    }
+    EXPECT_EQ(w->output_line_count(), 5u);
+    w->CloseOutput();
+  }
+  EXPECT_EQ(host.FileContent("OUT.ASM"), host.FileContent("JOINED.ASM"));
+  const std::string head = "start\r\n   Mov AX,1;[A#1]\r\n\r\n   ;[A#2]\r\n   Db x";
+  EXPECT_EQ(host.FileContent("OUT.ASM")->substr(0, head.size()), head);
+}
+
 TEST_F(OutputWriterTest, CreateFailureIsAnnounced) {
   host.FailOpen("BAD.ASM");
   EXPECT_FALSE(writer.CreateOutput("BAD.ASM"));
