@@ -98,7 +98,7 @@ TextSummary UpperCopyWithSummary(std::string_view text, char* out);
 // Moves n bytes as memmove does (the buffers may overlap): the short lengths
 // of names, operands and line tags in place, reading every byte before
 // writing any, instead of with a library call.
-inline void CopyBytes(char* out, const char* in, size_t n) {
+[[gnu::always_inline]] inline void CopyBytes(char* out, const char* in, size_t n) {
   const auto two = [out, in, n](auto unit) {
     constexpr size_t k = sizeof(unit);
     decltype(unit) last;
