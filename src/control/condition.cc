@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -167,8 +169,10 @@ struct PartTally {
 // ---------------------------------------------------------------------------
 // Compound conditions
 
+// twin, when not null, says that input is normalised already and is its
+// upper-case twin (which may be input itself).
 R Compound(Session& s, std::string_view input, std::string_view target, bool is_signed, bool negate,
-           bool report_parens);
+           bool report_parens, std::string_view twin = {});
 
 // A compound compilation inside another one: its working block is charged
 // on the virtual stack.
@@ -580,7 +584,7 @@ Connectives ScanConnectives(std::string_view text, std::string_view upper) {
 // splits the text, else the first top-level AND. Negation exchanges the
 // roles of the two connectives.
 R Compound(Session& s, std::string_view input, std::string_view target, bool is_signed, bool negate,
-           bool report_parens) {
+           bool report_parens, std::string_view twin) {
   TextBuffer text_buffer;
   TextBuffer upper_buffer;
   std::string_view text = input;
@@ -590,6 +594,11 @@ R Compound(Session& s, std::string_view input, std::string_view target, bool is_
   // text lies in text_buffer normalised, and upper is its twin.
   bool loaded = false;
   std::string_view upper;
+  if (twin.data() != nullptr) {
+    text = CopyInto(text_buffer, input);
+    upper = twin.data() == input.data() ? text : CopyInto(upper_buffer, twin);
+    loaded = true;
+  }
   for (bool first = true;; first = false) {
     if (!loaded) text = LoadNormalised(text_buffer, text);
     if (text.empty()) {
@@ -662,6 +671,37 @@ R Compound(Session& s, std::string_view input, std::string_view target, bool is_
   return result;
 }
 
+// A condition that is a part of the current statement or of its twin, both
+// normalised, and its upper-case twin there.
+struct StatementPart {
+  std::string_view text;
+  std::string_view upper;  // null when the part is not normalised as it stands
+};
+
+// The part is normalised as it stands when it begins outside quotes behind a
+// blank and does not end in a blank, or ends in one outside quotes, which is
+// then left off.
+StatementPart FromStatement(const statement::StatementBlock& b, std::string_view condition) {
+  const auto within = [&condition, &b](const char* buffer) {
+    return std::greater_equal<const char*>()(condition.data(), buffer) &&
+           std::less_equal<const char*>()(condition.data() + condition.size(),
+                                          buffer + b.statement_length);
+  };
+  const char* base = within(b.upper) ? b.upper : within(b.statement) ? b.statement : nullptr;
+  if (base == nullptr || condition.empty()) return {condition, {}};
+  const size_t at = static_cast<size_t>(condition.data() - base);
+  if (at == 0 || base[at - 1] != ' ' || condition[0] == ' ' || condition[0] == ',' ||
+      std::memchr(base, '\'', at) != nullptr) {
+    return {condition, {}};
+  }
+  if (condition.back() == ' ') {
+    if (condition.find('\'') != npos) return {condition, {}};
+    condition.remove_suffix(1);
+    if (condition.empty()) return {condition, {}};
+  }
+  return {condition, {b.upper + at, condition.size()}};
+}
+
 }  // namespace
 
 ConditionResult CompileCondition(Session& s, std::string_view text, std::string_view target,
@@ -674,8 +714,9 @@ ConditionResult CompileCondition(Session& s, std::string_view text, std::string_
   if (blank == npos) return R::kNeverJumps;
   // The target may lie in a buffer that the operands' code reuses.
   TextBuffer target_copy;
-  return Compound(s, text.substr(blank + 1), CopyInto(target_copy, target), is_signed, negate,
-                  true);
+  const StatementPart condition = FromStatement(s.statement.block, text.substr(blank + 1));
+  return Compound(s, condition.text, CopyInto(target_copy, target), is_signed, negate, true,
+                  condition.upper);
 }
 
 ConditionResult CompileCompareJump(Session& s, std::string_view left, std::string_view right,

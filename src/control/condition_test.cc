@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/run_stop.h"
 #include "control/condition_support.h"
 #include "control/condition_test_support.h"
+#include "control/if_else.h"
+#include "control/loops.h"
 #include "control/test_session.h"
 #include "translate/dispatcher.h"
 
@@ -394,6 +397,78 @@ TEST(CompileCondition, NestingIsBoundedByTheVirtualStack) {
   t.s.vstack.Push(20000);
   EXPECT_THROW(CompileCondition(t.s, LeftNested(40), "T", false, false), RunStop);
   EXPECT_EQ(t.s.vstack.used(), VirtualStack::Rounded(20000));
+}
+
+}  // namespace
+}  // namespace qndx::control
+
+namespace qndx::control {
+namespace {
+
+// A condition read in place from the statement (its text or its upper-case
+// twin) compiles as a copy of the same text does: cut in front of THEN, with
+// blanks and lower case in quotes, under both syntaxes.
+TEST(CompileCondition, StatementTextInPlaceCompilesAsACopy) {
+  struct Form {
+    const char* prefix;
+    const char* suffix;
+    // Compiles the condition of the statement as the statement's step hands it over.
+    std::function<void(Session&, std::string_view statement, std::string_view upper)> compile;
+  };
+  const auto source = [](Session& s, std::string_view statement, std::string_view upper) {
+    return s.options.nasm_syntax ? statement : upper;
+  };
+  const Form forms[] = {
+      {"IF ", "", [&](Session& s, auto st, auto up) { BeginIf(s, source(s, st, up).substr(2)); }},
+      {"IF ", " THEN Done",
+       [&](Session& s, auto st, auto up) {
+         const size_t then = FindTextOutsideQuotes(up, "THEN");
+         if (then == std::string_view::npos) {
+           BeginIf(s, source(s, st, up).substr(2));
+         } else {
+           IfThenJump(s, source(s, st, up).substr(2, then - 2), st.substr(then + 4));
+         }
+       }},
+      {"WHILE ", "",
+       [&](Session& s, auto st, auto up) { BeginWhile(s, source(s, st, up).substr(5)); }},
+      {"UNTIL ", "", [](Session& s, auto st, auto) { Until(s, st.substr(5)); }},
+  };
+  const char* const conditions[] = {
+      "ax = 5",           "bx > 3 AND cx < 2",
+      "al = 'a  b'",      "al = 'x' OR al = ' ' ",
+      "NOT (ax < 3)",     "5 < dx",
+      "[bx+2] = 3",       "(ax = 1 OR bx = 2) AND cx",
+      "al = 'a",          "S ax < 0",
+      "ax  <>  dx",       "FLAG z",
+      "al IN ['a'..'z']", "ax:=bx > 2",
+      "eax & 4 OR SI",
+  };
+  for (const bool nasm : {false, true}) {
+    for (const Form& form : forms) {
+      for (const char* condition : conditions) {
+        const std::string line = std::string(form.prefix) + condition + form.suffix;
+        TestSession in_place;
+        TestSession copied;
+        for (TestSession* t : {&in_place, &copied}) {
+          t->s.options.nasm_syntax = nasm;
+          translate::TranslateLine(t->s, "REPEAT");
+        }
+        const size_t start = in_place.Output().size();
+        translate::TranslateLine(in_place.s, line);
+        const statement::StatementBlock& b = in_place.s.statement.block;
+        ASSERT_EQ(b.Statement().substr(0, 3), std::string_view(form.prefix).substr(0, 3)) << line;
+        // The copies lie outside the statement block.
+        const std::string statement(b.Statement());
+        const std::string upper(b.Upper());
+        const size_t copied_start = copied.Output().size();
+        form.compile(copied.s, statement, upper);
+        EXPECT_EQ(in_place.Output().substr(start), copied.Output().substr(copied_start))
+            << line << " nasm=" << nasm;
+        EXPECT_EQ(in_place.s.reporter.warning_count(), copied.s.reporter.warning_count()) << line;
+        EXPECT_EQ(in_place.errors(), copied.errors()) << line;
+      }
+    }
+  }
 }
 
 }  // namespace
