@@ -11,9 +11,9 @@
 #include "labels/packages.h"
 #include "output/output_stack.h"
 #include "session/session.h"
-#include "session/virtual_stack.h"
 #include "source/file_processor.h"
 #include "source/indirect_merge.h"
+#include "source/saved_file_state.h"
 
 namespace qndx::source {
 
@@ -307,14 +307,14 @@ void IncludeLibraries(Session& s) {
 }
 
 Result IncludeLibs(Session& s, const Args&) {
-  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedFileState saved(s);
   IncludeLibraries(s);
   return Done;
 }
 
 Result IndirectAll(Session& s, const Args&) {
   {
-    const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+    const SavedFileState saved(s);
     IncludeLibraries(s);
     if (s.options.pass_count == 1) MergeIndirect(s);
   }
@@ -323,21 +323,21 @@ Result IndirectAll(Session& s, const Args&) {
 }
 
 Result IndirectAll2(Session& s, const Args&) {
-  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedFileState saved(s);
   MergeIndirect(s);
   return Done;
 }
 
 Result Indirect(Session& s, const Args& a) {
   const std::vector<std::string> names = SplitNameList(a.parameter);
-  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedFileState saved(s);
   for (const std::string& name : names) CopyIndirect(s, name);
   return Done;
 }
 
 Result AsmInclude(Session& s, const Args& a) {
   const std::vector<std::string> names = SplitNameList(a.parameter);
-  const SavedBlock<FileState> saved(s.vstack, s.file, kFileStateBlockSize);
+  const SavedFileState saved(s);
   for (const std::string& name : names) IncludeText(s, name, false);
   return Done;
 }

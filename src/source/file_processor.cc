@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/console.h"
 #include "common/generated_name.h"
@@ -17,6 +18,7 @@
 #include "source/directives.h"
 #include "source/fileinfo.h"
 #include "source/line_reader.h"
+#include "source/saved_file_state.h"
 #include "translate/dispatcher.h"
 #include "translate/procedures.h"
 
@@ -327,12 +329,12 @@ class EmitFlagScope {
   bool outer_;
 };
 
-// Processes a nested file with block (part of the current file's state)
-// saved on the virtual stack around it.
-template <typename Block>
-void ProcessNested(Session& s, Block& block, size_t charged, std::string_view name, bool library) {
+// Processes a nested file with (part of) the current file's state saved
+// around it by a Saved made of saved_args.
+template <typename Saved, typename... Args>
+void ProcessNested(Session& s, std::string_view name, bool library, Args&&... saved_args) {
   const std::string copy(name);  // the name may lie in the state being saved
-  SavedBlock<Block> saved(s.vstack, block, charged);
+  const Saved saved(std::forward<Args>(saved_args)...);
   s.source.include_indent += 3;
   ProcessSourceFile(s, copy, library);
   s.source.include_indent -= 3;
@@ -344,7 +346,8 @@ void OpenMarker(Session& s, std::string_view line) {
   FileState& f = s.file;
   --f.name.line_number;
   --s.source.input_line_count;
-  ProcessNested(s, f.name, kFileNamePartBlockSize, line.substr(8), line[6] == '1');
+  ProcessNested<SavedBlock<FileNamePart>>(s, line.substr(8), line[6] == '1', s.vstack, f.name,
+                                          kFileNamePartBlockSize);
 }
 
 // A source line that did not take exactly one line of its file (a joined
@@ -651,6 +654,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
       return false;
     }
     f.reader.handle = handle;
+    f.reader.buffer = s.source.read_buffers.At(s.source.saved_file_states);
     ResetReader(f.reader);
     f.reader.join_lines = !TwoPassSecond(s);
     if (TwoPassSecond(s)) s.source.reading_intermediate = true;
@@ -695,7 +699,7 @@ bool ProcessSourceFile(Session& s, std::string_view requested, bool library) {
 }
 
 void IncludeFile(Session& s, std::string_view name, bool library) {
-  ProcessNested(s, s.file, kFileStateBlockSize, name, library);
+  ProcessNested<SavedFileState>(s, name, library, s);
 }
 
 }  // namespace qndx::source

@@ -1,8 +1,11 @@
-// State of the file being read. Saved whole around a nested file.
+// State of the file being read. Saved around a nested file, but for the
+// contents of its read buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/host.h"
 #include "common/text.h"
@@ -37,7 +40,9 @@ struct FileNamePart {
 };
 
 struct ReaderState {
-  char buffer[kReadBufferSize];
+  // kReadBufferSize bytes, not part of the state: a state saved around a
+  // nested file keeps its buffer, and the nested file reads into another.
+  char* buffer = nullptr;
   uint16_t read_end = 0;
   uint16_t read_pos = 0;
   FileHandle handle = kNoFile;
@@ -47,6 +52,18 @@ struct ReaderState {
   bool join_lines = true;
   // The line was cut and counted at the cut: its end counts no second time.
   bool counted_at_cut = false;
+};
+
+// The read buffers of the files open at once, by nesting level.
+class ReadBuffers {
+ public:
+  char* At(size_t level) {
+    while (buffers_.size() <= level) buffers_.push_back(std::make_unique<char[]>(kReadBufferSize));
+    return buffers_[level].get();
+  }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> buffers_;
 };
 
 struct FileState {

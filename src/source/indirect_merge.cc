@@ -22,6 +22,7 @@ bool IncludeText(Session& s, std::string_view name, bool delete_after) {
     s.reporter.ReportMessage(diag::msg::kCannotOpenSource, name);
     return false;
   }
+  f.reader.buffer = s.source.read_buffers.At(s.source.saved_file_states);
   ResetReader(f.reader);
   BuildLineTag(s);
   SayLine(s.host, "Including \"", std::string(name) + "\"");

@@ -21,6 +21,8 @@ ReadResult ReadAll(std::string_view bytes) {
   host.AddFile("F.QX3", bytes);
   diag::Reporter reporter(host);
   ReaderState reader;
+  std::vector<char> buffer(kReadBufferSize);
+  reader.buffer = buffer.data();
   reader.handle = host.OpenRead("F.QX3");
   ResetReader(reader);
   char line[kLineCapacity];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "diag/reporter.h"
+#include "source/file_state.h"
 
 namespace qndx::source {
 
@@ -35,6 +36,9 @@ struct SourceRunState {
   diag::Place macro_opened;
   uint32_t input_line_count = 0;
   int pass_number = 2;
+  // The file states saved around nested files, and the buffers they read with.
+  uint32_t saved_file_states = 0;
+  ReadBuffers read_buffers;
 
   // File names and directories settled by the driver.
   std::vector<std::string> lib_dir_list;
