@@ -208,7 +208,7 @@ void IncludeRawData(Session& s, char unit, bool encode, std::string_view spec) {
   }
 
   const DataEncoding encoding{s.builtins.settings.code_xor, s.builtins.settings.code_add};
-  const auto buffer = std::make_unique<unsigned char[]>(kRawReadSize);
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kRawReadSize);
   std::string lines;
   uint32_t remaining = range.range.count;
   while (remaining != 0) {
