@@ -176,6 +176,7 @@ PosixHost::OpenFile PosixHost::NewWritable(int fd, const std::optional<struct st
   file.keep_open = true;
   file.at_end = true;
   file.name = name;
+  file.regular = st && S_ISREG(st->st_mode);
   if (!st) {
     shared_files_ = true;
     return file;
@@ -204,10 +205,18 @@ void PosixHost::ForgetNames() {
 }
 
 int PosixHost::OpenExisting(std::string_view name, int flags, std::optional<struct stat>& st) {
-  std::optional<std::string> path = ResolveExisting(name);
+  std::optional<std::string> path = PosixName(name);
   if (!path) return -1;
+  // The name as spelled first: when that opens, ResolveExisting would have
+  // given it; when it exists but does not open, no other spelling is tried.
   int fd = open(path->c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    if (EntryExists(*path)) return -1;
+    path = ResolvePath(*path, false);
+    if (!path) return -1;
+    fd = open(path->c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return -1;
+  }
   st.emplace();
   if (fstat(fd, &*st) != 0) {
     st.reset();
@@ -224,6 +233,7 @@ FileHandle PosixHost::OpenRead(std::string_view name) {
   if (fd < 0) return kNoFile;
   OpenFile file;
   file.fd = fd;
+  file.regular = st && S_ISREG(st->st_mode);
   return AddHandle(std::move(file));
 }
 
@@ -269,7 +279,8 @@ FileHandle PosixHost::OpenAppend(std::string_view name) {
 long PosixHost::Read(FileHandle h, char* buffer, size_t size) {
   int fd = FdOf(h);
   if (fd < 0) return -1;
-  files_[h - 1].at_end = false;
+  OpenFile& f = files_[h - 1];
+  f.at_end = false;
   size = std::min<size_t>(size, std::numeric_limits<long>::max());
   size_t done = 0;
   while (done < size) {
@@ -281,6 +292,8 @@ long PosixHost::Read(FileHandle h, char* buffer, size_t size) {
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
+    // The next read would find the end.
+    if (f.regular && done < size) break;
   }
   return static_cast<long>(done);
 }

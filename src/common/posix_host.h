@@ -59,7 +59,8 @@ class PosixHost : public Host {
     // The position is the file's end: nothing but this descriptor's writes
     // has moved it since it was put there.
     bool at_end = false;
-    dev_t device = 0;  // the file, of a writable one
+    bool regular = false;  // a regular file, which reads short only at its end
+    dev_t device = 0;      // the file, of a writable one
     ino_t inode = 0;
     std::string name;  // of a writable one
   };
