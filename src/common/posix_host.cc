@@ -405,8 +405,24 @@ void PosixHost::PutConsoleByte(unsigned char c) {
 }
 
 void PosixHost::ConsoleWrite(std::string_view text) {
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!pending_cr_) {
+      // A run of plain ASCII goes in at once, flushed where byte by byte
+      // would flush it.
+      size_t end = i;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+             text[end] != '\r') {
+        ++end;
+      }
+      while (i < end) {
+        if (console_buffer_.size() + 3 > kConsoleBufferSize) Flush();
+        const size_t n = std::min(end - i, kConsoleBufferSize - 2 - console_buffer_.size());
+        console_buffer_.append(text.data() + i, n);
+        i += n;
+      }
+      if (i == text.size()) break;
+    }
+    unsigned char c = static_cast<unsigned char>(text[i]);
     if (pending_cr_) {
       pending_cr_ = false;
       if (c == '\n') {

@@ -335,6 +335,10 @@ TEST_F(PosixHostTest, ConsoleOutputBeyondOneBufferAndExplicitFlush) {
   for (int i = 0; i < 70000; ++i) {
     text += "\xC4\r\n";
     expected += "\u2500\n";
+    // Runs of plain characters, some longer than the buffer.
+    const std::string plain(i % 10000 == 0 ? 70000 : i % 7, static_cast<char>('a' + i % 26));
+    text += plain + (i % 3 == 0 ? "\r" : "");
+    expected += plain + (i % 3 == 0 ? "\r" : "");
   }
   StdoutCapture capture(dir_ / "out.txt");
   PosixHost host;
