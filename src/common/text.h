@@ -77,6 +77,12 @@ class TextSummary {
   bool HasAllOf(uint64_t mask) const { return (mask & ~seen_) == 0; }
   // The recorded set itself, as a key.
   uint64_t bits() const { return seen_; }
+  // The summary of both texts together.
+  TextSummary operator|(const TextSummary& other) const {
+    TextSummary both;
+    both.seen_ = seen_ | other.seen_;
+    return both;
+  }
   // The bits of chars, for HasAllOf (computed at compile time where used so).
   static constexpr uint64_t MaskOf(std::string_view chars) {
     uint64_t mask = 0;
@@ -177,6 +183,20 @@ inline size_t NormaliseBlanks(char* text) {
     return i - lead;
   }
   return normalise_internal::NormaliseAt(text, lead, i + 1);
+}
+
+// NormaliseBlanks for a text without quotes, tabs and NULs, written to out
+// (NUL-terminated, text.size() + 1 bytes at most).
+inline size_t NormaliseUnquoted(std::string_view text, char* out) {
+  char* end = out;
+  for (const char c : text) {
+    if (c == ' ' && (end == out || end[-1] == ' ' || end[-1] == ',')) continue;
+    if (c == ',' && end != out && end[-1] == ' ') --end;
+    *end++ = c;
+  }
+  if (end != out && end[-1] == ' ') --end;
+  *end = '\0';
+  return static_cast<size_t>(end - out);
 }
 
 // Upper-case copy; text between single quotes is left unchanged. The

@@ -72,6 +72,25 @@ TEST(NormaliseBlanks, AgreesWithTheRulesOnMixedTexts) {
   }
 }
 
+// Every text of blanks, commas and a letter up to five characters long
+// normalises as NormaliseBlanks normalises it.
+TEST(NormaliseUnquoted, NormalisesAsNormaliseBlanks) {
+  for (size_t length = 0; length <= 5; ++length) {
+    size_t combinations = 1;
+    for (size_t i = 0; i < length; ++i) combinations *= 3;
+    for (size_t k = 0; k < combinations; ++k) {
+      std::string text;
+      for (size_t i = 0, rest = k; i < length; ++i, rest /= 3) text += " ,a"[rest % 3];
+      char expected[64];
+      CopyText(text, expected, sizeof(expected));
+      const size_t expected_length = NormaliseBlanks(expected);
+      char actual[64];
+      EXPECT_EQ(NormaliseUnquoted(text, actual), expected_length) << '"' << text << '"';
+      EXPECT_STREQ(actual, expected) << '"' << text << '"';
+    }
+  }
+}
+
 // Every length a copy is split by, moved forwards, backwards and apart, must
 // give what memmove gives, and write nothing outside the destination.
 TEST(CopyBytes, MovesAsMemmoveDoes) {

@@ -450,7 +450,9 @@ void Next(Session& s) {
     return;
   }
   const std::string closing = fors.Pop();
-  if (!closing.empty()) s.statement.TranslateNested(s, closing);
+  if (!closing.empty() && !s.statement.TranslatePlain(s, closing)) {
+    s.statement.TranslateNested(s, closing);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -317,26 +317,32 @@ bool TranslateMacroDefinition(Session& s) {
   return true;
 }
 
-bool TranslateMacroCall(Session& s) {
-  if (s.macros.definitions == 0) return false;
-  const statement::StatementBlock& b = s.statement.block;
-  const std::string_view statement = b.Statement();
+std::optional<MacroCall> FindMacroCall(const Session& s, std::string_view statement,
+                                       std::string_view upper) {
+  if (s.macros.definitions == 0) return std::nullopt;
   size_t n = 0;
   while (n < statement.size() && static_cast<unsigned char>(statement[n]) >= '0') ++n;
-  if (n == 0) return false;
+  if (n == 0) return std::nullopt;
   if (n < statement.size()) {
     const char next = statement[n];
-    if (next != '(' && next != ' ' && next != ',' && next != '\'') return false;
+    if (next != '(' && next != ' ' && next != ',' && next != '\'') return std::nullopt;
   }
   const std::string_view name =
-      s.labels.case_folding() ? b.Upper().substr(0, n) : statement.substr(0, n);
+      s.labels.case_folding() ? upper.substr(0, n) : statement.substr(0, n);
   const std::optional<labels::LabelRecord> record =
       s.labels.FindLabel(name, CurrentPackage(s), labels::LookupKind::kMacro);
-  if (!record) return false;
+  if (!record) return std::nullopt;
   const std::optional<uint16_t> body = s.labels.ValueReference(record->offset);
-  if (!body || *body == labels::kNoOffset) return false;
-  const std::string behind(statement.substr(n));
-  ExpandMacro(s, behind, record->offset);
+  if (!body || *body == labels::kNoOffset) return std::nullopt;
+  return MacroCall{n, record->offset};
+}
+
+bool TranslateMacroCall(Session& s) {
+  const statement::StatementBlock& b = s.statement.block;
+  const std::optional<MacroCall> call = FindMacroCall(s, b.Statement(), b.Upper());
+  if (!call) return false;
+  const std::string behind(b.Statement().substr(call->name_length));
+  ExpandMacro(s, behind, call->record);
   return true;
 }
 

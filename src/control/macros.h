@@ -8,7 +8,9 @@
 // text's lines separated by "%.".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,6 +26,15 @@ bool TranslateMacroDefinition(Session& s);
 // A first word that is a macro with a body, followed by "(", a blank, ",",
 // a quote or the end: a call.
 bool TranslateMacroCall(Session& s);
+
+// The call that TranslateMacroCall finds in a statement (upper: its
+// upper-case twin): the length of the macro's name and its record.
+struct MacroCall {
+  size_t name_length;
+  uint16_t record;
+};
+std::optional<MacroCall> FindMacroCall(const Session& s, std::string_view statement,
+                                       std::string_view upper);
 
 // Defines the macro of the header text behind "#".
 void DefineMacro(Session& s, std::string_view text);

@@ -115,6 +115,12 @@ struct StatementState {
   // and translate text as a line of its own through it.
   void (*translate_nested)(Session& s, std::string_view text) = nullptr;
   void TranslateNested(Session& s, std::string_view text) const { translate_nested(s, text); }
+  // The dispatcher's TranslatePlainLine: the same translation for a line
+  // whose statements need none of the statement block, else nothing (false).
+  bool (*translate_plain)(Session& s, std::string_view text) = nullptr;
+  bool TranslatePlain(Session& s, std::string_view text) const {
+    return translate_plain != nullptr && translate_plain(s, text);
+  }
 };
 
 }  // namespace qndx::statement

@@ -23,6 +23,7 @@ class SessionHarness {
   explicit SessionHarness(uint32_t label_store_size = kTestLabelStoreSize) {
     s.labels.InitLabelStore(label_store_size);
     s.statement.translate_nested = &translate::TranslateNested;
+    s.statement.translate_plain = &translate::TranslatePlainLine;
   }
   SessionHarness(const SessionHarness&) = delete;
   SessionHarness& operator=(const SessionHarness&) = delete;

@@ -410,12 +410,13 @@ bool OutList(Session& s, std::string_view upper) {
 
 }  // namespace
 
+std::optional<std::string_view> KeywordStatementText(const Session& s, std::string_view upper) {
+  if (upper.empty() || upper.find(' ') != std::string_view::npos) return std::nullopt;
+  return FindKeywordText(s.target.target_mode, upper);
+}
+
 statement::StepResult TranslateKeyword(Session& s) {
-  const std::string_view upper = s.statement.block.Upper();
-  if (upper.empty() || upper.find(' ') != std::string_view::npos) {
-    return statement::Verdict::kNotClaimed;
-  }
-  const std::optional<std::string_view> text = FindKeywordText(s.target.target_mode, upper);
+  const std::optional<std::string_view> text = KeywordStatementText(s, s.statement.block.Upper());
   if (!text) return statement::Verdict::kNotClaimed;
   s.emitter.EmitLine(*text);
   return statement::Verdict::kDone;

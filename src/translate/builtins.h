@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "statement/step_result.h"
@@ -24,6 +25,9 @@ inline constexpr std::string_view kBuiltinStarts =
 
 // A statement of one word that is in the keyword table.
 statement::StepResult TranslateKeyword(Session& s);
+// The text that TranslateKeyword writes for the statement (given in upper
+// case), or nothing when it is no keyword statement.
+std::optional<std::string_view> KeywordStatementText(const Session& s, std::string_view upper);
 // "REP*" count statement, "REP32*" count statement: the count is assigned
 // and the statement rewritten (kRewritten, or kPassThrough for "REP" alone).
 statement::StepResult TranslateCountedRep(Session& s);

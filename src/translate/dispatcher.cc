@@ -17,6 +17,7 @@
 #include "control/if_else.h"
 #include "control/loops.h"
 #include "control/macros.h"
+#include "control/operand_evaluator.h"
 #include "control/register_group.h"
 #include "control/skip.h"
 #include "diag/messages.h"
@@ -381,27 +382,34 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
          with(Needs::kCaseBranch, branch);
 }
 
-// The active steps that may act on the statement as it stands.
-uint64_t CandidateSteps(Session& s) {
-  const statement::StatementBlock& b = s.statement.block;
-  if (!s.statement.screen_steps) return ~uint64_t{0};
-  const bool long_statement = b.statement_length >= statement::kCheckpointLength;
-  const bool drops = LibraryDropsCode(s);
-  const uint64_t key = b.summary.bits();
+// The active steps that the screens leave for a statement of the given
+// upper-case twin (NUL-terminated) and summary; drops: library mode drops
+// the code.
+uint64_t ScreenedSteps(Session& s, const char* upper, size_t length, const TextSummary& summary,
+                       bool drops) {
+  const bool long_statement = length >= statement::kCheckpointLength;
+  const uint64_t key = summary.bits();
   const bool package = s.packages.current() != 0;
   const bool branch = control::CaseBranchAwaited(s);
   const auto facts =
       static_cast<uint8_t>(long_statement | (drops << 1) | (package << 2) | (branch << 3));
   auto& memo = s.statement.needs_memo[((key ^ facts) * 0x9E3779B97F4A7C15u) >> 58];
   if (memo.summary != key || memo.facts != facts) {
-    memo = {key, facts, StepsWithNeedsMet(b.summary, long_statement, drops, package, branch)};
+    memo = {key, facts, StepsWithNeedsMet(summary, long_statement, drops, package, branch)};
   }
   uint64_t steps = memo.steps;
   for (size_t pos = 0; pos < kScreenedChars; ++pos) {
-    const char c = pos < b.statement_length || pos == 0 ? b.upper[pos] : '\0';
+    const char c = pos < length || pos == 0 ? upper[pos] : '\0';
     steps &= kActive.by_char[pos][static_cast<unsigned char>(c)];
   }
   return steps;
+}
+
+// The active steps that may act on the statement as it stands.
+uint64_t CandidateSteps(Session& s) {
+  const statement::StatementBlock& b = s.statement.block;
+  if (!s.statement.screen_steps) return ~uint64_t{0};
+  return ScreenedSteps(s, b.upper, b.statement_length, b.summary, LibraryDropsCode(s));
 }
 
 // Tries the recognisers from the step on until one finishes the statement.
@@ -479,23 +487,77 @@ StepResult TranslateStatement(Session& s, size_t rest_length) {
 }
 
 // Writes the statement with the pending comment and the line tag.
-void PassThrough(Session& s) {
-  const statement::StatementBlock& b = s.statement.block;
+void PassThrough(Session& s, std::string_view statement) {
   statement::SourceLine& line = s.statement.source;
   if (!line.has_comment()) {
-    if (b.statement_length > 0) s.writer.WriteLine(b.Statement(), line.tag());
+    if (!statement.empty()) s.writer.WriteLine(statement, line.tag());
     return;
   }
-  s.writer.WriteText(b.Statement());
+  s.writer.WriteText(statement);
   s.writer.WriteText(line.comment());
   line.DropComment();
   s.writer.EndLine(line.tag());
 }
 
+// ---------------------------------------------------------------------------
+// Plain lines: statements that pass through as they stand or apply a prefix
+// operator to an operand that stands for itself, translated without the
+// statement block.
+
+enum class PlainForm : uint8_t { kOther, kAsItStands, kPrefixOperator };
+
+constexpr size_t ActiveIndex(std::string_view name) { return kActive.first_from[StepIndex(name)]; }
+
+constexpr size_t kCaseBranchStep = ActiveIndex("case branch");
+constexpr size_t kSlashPositionStep = ActiveIndex("slash position");
+constexpr size_t kActiveSplitStep = ActiveIndex("split");
+constexpr size_t kMacroCallStep = ActiveIndex("macro call");
+constexpr size_t kKeywordStep = ActiveIndex("keyword");
+constexpr size_t kPrefixOperatorStep = ActiveIndex("prefix operator");
+
+// What the steps make of a statement of a plain line (normalised, without
+// "/", its twin NUL-terminated). rest: the summary of the line from the
+// statement on, which is what the steps in front of the split see.
+PlainForm PlainFormOf(Session& s, std::string_view statement, std::string_view upper,
+                      const TextSummary& summary, const TextSummary& rest) {
+  const uint64_t before_split = ~(~uint64_t{0} << kActiveSplitStep);
+  uint64_t steps = (ScreenedSteps(s, upper.data(), upper.size(), rest, false) & before_split) |
+                   (ScreenedSteps(s, upper.data(), upper.size(), summary, false) & ~before_split);
+  for (; steps != 0; steps &= steps - 1) {
+    switch (static_cast<size_t>(std::countr_zero(steps))) {
+      case kCaseBranchStep:
+        if (control::CaseBranchAwaited(s)) return PlainForm::kOther;
+        break;
+      case kSlashPositionStep:
+      case kActiveSplitStep:  // nothing to split at: no "//", no "->"
+        break;
+      case kMacroCallStep:
+        if (control::FindMacroCall(s, statement, upper)) return PlainForm::kOther;
+        break;
+      case kKeywordStep:
+        if (MayBeKeyword(upper[0]) && KeywordStatementText(s, upper)) return PlainForm::kOther;
+        break;
+      case kPrefixOperatorStep:
+        if (const std::optional<std::string_view> operand = PrefixOperatorOperand(statement)) {
+          return control::StandsForItself(s, *operand, TextSummary(*operand))
+                     ? PlainForm::kPrefixOperator
+                     : PlainForm::kOther;
+        }
+        break;
+      default:
+        return PlainForm::kOther;
+    }
+  }
+  return PlainForm::kAsItStands;
+}
+
+constexpr size_t kMaxPlainStatements = 8;
+
 }  // namespace
 
 void TranslateLine(Session& s, std::string_view line, bool normalised) {
   s.statement.translate_nested = &TranslateNested;
+  s.statement.translate_plain = &TranslatePlainLine;
   statement::StatementBlock& b = s.statement.block;
   statement::CheckTerminated(s, line, 1);
   const size_t copied = statement::LoadLine(b, line, normalised);
@@ -518,7 +580,7 @@ void TranslateLine(Session& s, std::string_view line, bool normalised) {
       case Verdict::kRestart:
         continue;
       case Verdict::kPassThrough:
-        PassThrough(s);
+        PassThrough(s, b.Statement());
         break;
       case Verdict::kNotClaimed:
       case Verdict::kGoOn:
@@ -549,6 +611,98 @@ void TranslateNested(Session& s, std::string_view text) {
   const SavedBlock<statement::StatementBlock> saved(s.vstack, s.statement.block,
                                                     statement::kStatementStateBlockSize);
   TranslateLine(s, text);
+}
+
+bool TranslatePlainLine(Session& s, std::string_view text) {
+  // What TranslateLine and TranslateStatement do around the steps must come
+  // to nothing, and the saved block must fit.
+  if (!s.statement.screen_steps || s.options.trace_lines || s.options.masm_mode || text.empty() ||
+      text.size() >= statement::kCheckpointLength || !s.statement.post_statement.empty() ||
+      control::SkipModeActive(s) || LibraryDropsCode(s) ||
+      s.vstack.used() + VirtualStack::Rounded(statement::kStatementStateBlockSize) >
+          kVirtualStackSize) {
+    return false;
+  }
+  struct Plain {
+    std::string_view statement;
+    std::string_view upper;
+    TextSummary summary;
+    PlainForm form;
+  };
+  std::array<Plain, kMaxPlainStatements> plain;
+  // The statements that need normalising, and the twins, one after another,
+  // each NUL-terminated: no longer than the text with a NUL for each "//".
+  std::array<char, kLineCapacity> normalised;
+  std::array<char, kLineCapacity> uppers;
+  size_t count = 0;
+  size_t normalised_at = 0;
+  size_t upper_at = 0;
+  // Adds the statement up to end; as_it_stands: it is normalised already.
+  size_t begin = 0;
+  bool as_it_stands = true;
+  const auto add = [&](size_t end) {
+    if (count == plain.size()) return false;
+    std::string_view statement = text.substr(begin, end - begin);
+    if (!as_it_stands) {
+      char* const copy = &normalised[normalised_at];
+      statement = {copy, NormaliseUnquoted(statement, copy)};
+      normalised_at += statement.size() + 1;
+    }
+    if (statement.empty()) return false;
+    plain[count].statement = statement;
+    plain[count].summary = UpperCopyWithSummary(statement, &uppers[upper_at]);
+    plain[count].upper = {&uppers[upper_at], statement.size()};
+    upper_at += statement.size() + 1;
+    ++count;
+    return true;
+  };
+  // Without quotes, tabs, NULs, "->" and "/" but in "//", the line splits at
+  // each "//", and each statement normalises on its own as it does in the
+  // line.
+  static constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'\'', '\t', '\0', '/', '-', ' '}) stops[c] = true;
+    return stops;
+  }();
+  const size_t n = text.size();
+  // The character behind i, NUL at the end.
+  const auto next = [text, n](size_t i) { return i + 1 < n ? text[i + 1] : '\0'; };
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (!kStops[static_cast<unsigned char>(c)]) continue;
+    if (c == '/') {
+      if (next(i) != '/' || !add(i)) return false;
+      begin = i + 2;
+      as_it_stands = true;
+      ++i;
+    } else if (c == '-') {
+      if (next(i) == '>') return false;
+    } else if (c == ' ') {
+      const char after = next(i);
+      if (i == begin || text[i - 1] == ',' || after == '\0' || after == ' ' || after == ',' ||
+          (after == '/' && next(i + 1) == '/')) {
+        as_it_stands = false;
+      }
+    } else {
+      return false;
+    }
+  }
+  if (!add(text.size())) return false;
+  static const TextSummary kSlashes("//");
+  TextSummary rest;
+  for (size_t i = count; i-- > 0;) {
+    rest = i + 1 < count ? plain[i].summary | kSlashes | rest : plain[i].summary;
+    plain[i].form = PlainFormOf(s, plain[i].statement, plain[i].upper, plain[i].summary, rest);
+    if (plain[i].form == PlainForm::kOther) return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (plain[i].form == PlainForm::kPrefixOperator) {
+      TranslatePrefixStatement(s, plain[i].statement);
+    } else {
+      PassThrough(s, plain[i].statement);
+    }
+  }
+  return true;
 }
 
 }  // namespace qndx::translate

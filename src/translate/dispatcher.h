@@ -33,4 +33,10 @@ std::vector<RecogniserRow> RecogniserRows();
 // block.
 void TranslateNested(Session& s, std::string_view text);
 
+// Translates text as TranslateNested does, without saving the statement
+// block, when each of its statements passes through as it stands or applies
+// a prefix operator to an operand that stands for itself; otherwise does
+// nothing and returns false.
+bool TranslatePlainLine(Session& s, std::string_view text);
+
 }  // namespace qndx::translate

@@ -770,6 +770,71 @@ TEST(TranslateNested, RestoresTheBlockWhenTheRunStops) {
   EXPECT_EQ(h.s.vstack.used(), 0u);
 }
 
+// A plain line translates as TranslateNested translates it, after lines
+// that set up a context; every other line is left to TranslateNested.
+TEST(TranslatePlainLine, TranslatesAsTranslateNested) {
+  const struct {
+    std::string_view text;
+    bool plain;  // in a fresh session
+  } texts[] = {
+      {"++DI//Cmp DI,10//JB  QXC_IF5", true},
+      {"--CX//JNZ QXC_IF2", true},
+      {" Cmp  AX , 1 //JGE X// Jmp  Y ", true},
+      {"Cmp AX,-1//=>Y//>>BX//<<CX,2", true},
+      {"Mov AX,Count++", true},
+      {"Add DI,2//Cmp DI,10", false},
+      {"LOOP QXC_IF1", false},
+      {"Pop CX//--CX//JNZ X", false},
+      {"Inc AX//QXC_IF9:", false},
+      {"++[BX]//Cmp Word Ptr [BX],3", false},
+      {"++POP AX", false},
+      {"++Count++//Nop", false},
+      {"Cmp AX,1////JB X", false},
+      {"Cmp AX,1//", false},
+      {"Cmp AL,'/'", false},
+      {"Cmp AL,5/2", false},
+      {"Mov AX,Offset X", false},
+      {"Inc ^X", false},
+      {"Cmp\tAX,1", false},
+      {"READKEY", false},
+      {"READKEY X", true},
+      {"Mov AX,1 ->VAR X", false},
+      {"Nop//Nop//Nop//Nop//Nop//Nop//Nop//Nop", true},
+      {"Nop//Nop//Nop//Nop//Nop//Nop//Nop//Nop//Nop", false},
+      {"", false},
+  };
+  const std::vector<std::string> contexts[] = {
+      {}, {"#Cmp=Nop"}, {"#JB=Nop"}, {"CASE AX"}, {"PACKAGE X"}, {"IF 1 = 2"},
+  };
+  for (size_t context = 0; context < std::size(contexts); ++context) {
+    for (const auto& t : texts) {
+      for (const std::string_view comment : {"", "; c"}) {
+        const auto translate = [&](bool plain) {
+          Harness h;
+          for (const std::string& line : contexts[context]) TranslateLine(h.s, line);
+          h.SetComment(comment);
+          TranslateLine(h.s, "outer");
+          const statement::StatementBlock before = h.block();
+          const size_t used = h.s.vstack.used();
+          const bool taken = plain && TranslatePlainLine(h.s, t.text);
+          if (!taken) TranslateNested(h.s, t.text);
+          EXPECT_EQ(std::memcmp(&before, &h.block(), sizeof(before)), 0) << t.text;
+          EXPECT_EQ(h.s.vstack.used(), used);
+          return std::pair(h.Output() + "|" + h.host.console() + "|" +
+                               std::to_string(h.s.reporter.error_count()) + "|" +
+                               std::to_string(h.s.reporter.warning_count()),
+                           taken);
+        };
+        const auto [plain, taken] = translate(true);
+        EXPECT_EQ(plain, translate(false).first) << t.text << ", context " << context;
+        if (context == 0) {
+          EXPECT_EQ(taken, t.plain) << t.text;
+        }
+      }
+    }
+  }
+}
+
 TEST(RewriteStatement, RenormalisesAndRefreshesTheTwin) {
   Harness h;
   TranslateLine(h.s, "mov ax , 'b'");

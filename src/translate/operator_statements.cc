@@ -176,8 +176,18 @@ std::string_view OffsetOperand(const Session& s, std::string_view address) {
   return inner.find_first_of("[]") == std::string_view::npos ? inner : address;
 }
 
+std::optional<std::string_view> PrefixOperatorOperand(std::string_view statement) {
+  for (const PrefixOperator& p : kPrefixOperators) {
+    if (statement.starts_with(p.op)) return SkipOneBlank(statement.substr(p.op.size()));
+  }
+  return std::nullopt;
+}
+
 bool TranslatePrefixOperator(Session& s) {
-  const std::string_view statement = s.statement.block.Statement();
+  return TranslatePrefixStatement(s, s.statement.block.Statement());
+}
+
+bool TranslatePrefixStatement(Session& s, std::string_view statement) {
   for (const PrefixOperator& p : kPrefixOperators) {
     if (!statement.starts_with(p.op)) continue;
     Buffer operand;

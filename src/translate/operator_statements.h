@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qndx {
@@ -15,6 +16,11 @@ namespace qndx::translate {
 // "--", "++", "=>", ">>", "<<" at the start. Returns whether claimed.
 inline constexpr std::string_view kPrefixOperatorStarts = "--|++|=>|>>|<<";
 bool TranslatePrefixOperator(Session& s);
+// The same for a statement given as text, which may lie outside the
+// dispatcher's statement block.
+bool TranslatePrefixStatement(Session& s, std::string_view statement);
+// The operand of the statement's prefix operator, or nothing without one.
+std::optional<std::string_view> PrefixOperatorOperand(std::string_view statement);
 
 // The leftmost infix operator outside quotes decides the statement.
 // Returns whether claimed.
