@@ -204,7 +204,7 @@ constexpr Step kSteps[] = {
     {"segment prefix", WriteSegmentPrefix, kSegmentPrefixStarts, Needs::kColon},  // the rest continues
     {"redirection", When<TranslateRedirection, Verdict::kEndsLine>, "CONST:|TEXT:|VAR:", Needs::kColon},
     {"label", DefineStatementLabel, {}, Needs::kColon},  // name ":"; the rest continues
-    {"slash position", RecordSlashes},
+    {"slash position", RecordSlashes, "IF|WHILE"},  // read by IF THEN and WHILE DO alone
     {"library skip", SkipInLibrary, {}, Needs::kLibraryDrops},
     {"REP block", When<TranslateRep, Verdict::kEndsLine>, "REP("},
     {"WITH", OpenWith, "WITH "},  // ends the line or goes on
