@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -218,6 +217,13 @@ bool IsPlainOperand(const Session& s, std::string_view text) {
   return CompileCompareJump(s, l, r, flags, true, target);
 }
 
+// Keeps a plain operand, which fits, for a later comparison (text may be the
+// one kept).
+void Remember(std::array<char, kComparedOperandCapacity>& kept, std::string_view text) {
+  CopyBytes(kept.data(), text.data(), text.size());
+  kept[text.size()] = '\0';
+}
+
 // One comparison of two operand texts (either empty for the remembered one).
 R CompareOperands(Session& s, std::string_view left_text, std::string_view right_text,
                   uint8_t relation, bool exchange, bool is_signed, bool negate,
@@ -244,8 +250,8 @@ R CompareOperands(Session& s, std::string_view left_text, std::string_view right
     return CompareEvaluated(s, l, r, exchange, flags, target);
   }
   // Nothing rewrites or evaluates them: no working copies.
-  CopyText(l, last.left.data(), last.left.size());
-  CopyText(r, last.right.data(), last.right.size());
+  Remember(last.left, l);
+  Remember(last.right, r);
   if (exchange) std::swap(l, r);
   return CompileCompareJump(s, l, r, flags, true, target);
 }
@@ -691,7 +697,7 @@ StatementPart FromStatement(const statement::StatementBlock& b, std::string_view
   if (base == nullptr || condition.empty()) return {condition, {}};
   const size_t at = static_cast<size_t>(condition.data() - base);
   if (at == 0 || base[at - 1] != ' ' || condition[0] == ' ' || condition[0] == ',' ||
-      std::memchr(base, '\'', at) != nullptr) {
+      std::find(base, base + at, '\'') != base + at) {
     return {condition, {}};
   }
   if (condition.back() == ' ') {
