@@ -12,6 +12,9 @@ inline constexpr std::string_view kStructLabelSuffix = "_IF";
 // The suffix of the labels that replace a line's usage mark.
 inline constexpr std::string_view kUsageMarkSuffix = "_SEU";
 
+// The longest base name a generated name keeps.
+inline constexpr size_t kGeneratedBaseMax = 32;
+
 class GeneratedName {
  public:
   // base + suffix + number in decimal ("-" in front of a negative number)
@@ -21,7 +24,7 @@ class GeneratedName {
   std::string_view text() const { return {text_, length_}; }
 
  private:
-  static constexpr size_t kBaseMax = 32;
+  static constexpr size_t kBaseMax = kGeneratedBaseMax;
   char text_[80];
   size_t length_ = 0;
 };

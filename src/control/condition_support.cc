@@ -47,7 +47,10 @@ void DefineLabel(Session& s, std::string_view name) {
 }
 
 void DefineStructLabel(Session& s, uint32_t number) {
-  s.emitter.EmitLine(MakeStructLabel(s, number, ":").text());
+  // MakeStructLabel(s, number, ":"), written straight into the line.
+  char digits[12];
+  s.emitter.EmitParts({std::string_view(s.options.base_name).substr(0, kGeneratedBaseMax),
+                       kStructLabelSuffix, FormatDecimal(number, digits), ":"});
 }
 
 std::string_view ConditionSource(const Session& s, const statement::StatementBlock& b) {
