@@ -19,13 +19,6 @@ TextSummary::TextSummary(std::string_view text) {
   seen_ = seen;
 }
 
-size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
-  const size_t n = text.size() < capacity ? text.size() : capacity - 1;
-  CopyBytes(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return n;
-}
-
 namespace {
 
 bool IsNormaliseStop(char c) { return normalise_internal::kStops[static_cast<unsigned char>(c)]; }

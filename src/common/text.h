@@ -135,7 +135,12 @@ TextSummary UpperCopyWithSummary(std::string_view text, char* out);
 }
 
 // Copies text into a buffer of the given capacity, cut to fit; returns the length.
-size_t CopyText(std::string_view text, char* buffer, size_t capacity);
+inline size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
+  const size_t n = text.size() < capacity ? text.size() : capacity - 1;
+  CopyBytes(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n;
+}
 
 namespace normalise_internal {
 // The characters that normalising looks at: blank, tab, comma, quote and
