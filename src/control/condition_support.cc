@@ -46,11 +46,17 @@ void DefineLabel(Session& s, std::string_view name) {
   s.emitter.EmitLine({line, n + 1});
 }
 
+// MakeStructLabel's name is written straight into the line, without a copy.
 void DefineStructLabel(Session& s, uint32_t number) {
-  // MakeStructLabel(s, number, ":"), written straight into the line.
   char digits[12];
   s.emitter.EmitParts({std::string_view(s.options.base_name).substr(0, kGeneratedBaseMax),
                        kStructLabelSuffix, FormatDecimal(number, digits), ":"});
+}
+
+void JumpToStructLabel(Session& s, std::string_view mnemonic, uint32_t number) {
+  char digits[12];
+  s.emitter.EmitParts({mnemonic, std::string_view(s.options.base_name).substr(0, kGeneratedBaseMax),
+                       kStructLabelSuffix, FormatDecimal(number, digits)});
 }
 
 std::string_view ConditionSource(const Session& s, const statement::StatementBlock& b) {

@@ -67,6 +67,8 @@ std::string_view CopyInto(TextBuffer& buffer, std::string_view text);
 // Emits the definition line of a label ("name:").
 void DefineLabel(Session& s, std::string_view name);
 void DefineStructLabel(Session& s, uint32_t number);
+// Writes the line mnemonic + MakeStructLabel(s, number).
+void JumpToStructLabel(Session& s, std::string_view mnemonic, uint32_t number);
 
 // The statement text that block IF and WHILE read their condition from: the
 // upper-case twin, or under NASM syntax, whose names are case-sensitive, the

@@ -87,7 +87,7 @@ ElseEffect Else(Session& s) {
     EnterSkipMode(s);
     return ElseEffect::kSkipping;
   }
-  s.emitter.EmitParts({"JMP ", MakeStructLabel(s, end).text()});
+  JumpToStructLabel(s, "JMP ", end);
   const uint32_t else_label = top.pending;
   top.pending = end;
   const IndentShift shallower(s, -3);

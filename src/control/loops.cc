@@ -44,9 +44,7 @@ size_t MatchingParen(std::string_view text) {
   return npos;
 }
 
-void JumpTo(Session& s, uint32_t number) {
-  s.emitter.EmitParts({"Jmp ", MakeStructLabel(s, number).text()});
-}
+void JumpTo(Session& s, uint32_t number) { JumpToStructLabel(s, "Jmp ", number); }
 
 // ---------------------------------------------------------------------------
 // FOR
