@@ -216,12 +216,11 @@ std::string_view LoopBackJump(Direction d, const ForModifiers& m) {
   return d == Direction::kDownTo ? kDown[i] : kUp[i];
 }
 
-// The statements that NEXT translates, separated by "//".
-std::string ClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
-                        std::string_view variable, bool wide, uint32_t top,
-                        std::optional<uint32_t> exit) {
-  std::string closing;
-  closing.reserve(64);  // the usual closing text in one allocation
+// The statements that NEXT translates, separated by "//", into closing.
+void WriteClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
+                      std::string_view variable, bool wide, uint32_t top,
+                      std::optional<uint32_t> exit, std::string& closing) {
+  closing.clear();
   const auto add = [&closing](std::initializer_list<std::string_view> parts) {
     for (const std::string_view part : parts) closing += part;
     closing += "//";
@@ -255,7 +254,16 @@ std::string ClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
   }
   if (exit) add({MakeStructLabel(s, *exit).text(), ":"});
   if (!closing.empty()) closing.resize(closing.size() - 2);
-  return closing;
+}
+
+// RewriteOperandCopy of text, in buffer; text itself when no rewrite can
+// change it.
+std::string_view RewrittenOperand(Session& s, std::string_view text, TextBuffer& buffer) {
+  if (s.statement.screen_steps && text.size() <= kMaxLineLength &&
+      text.find('\0') == std::string_view::npos && !OperandRewriteMayApply(s, TextSummary(text))) {
+    return text;
+  }
+  return CopyInto(buffer, RewriteOperandCopy(s, text));
 }
 
 // Where the one-line statement of "... DO statement" begins in upper (after
@@ -386,13 +394,11 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
   TextBuffer variable_buffer;
   TextBuffer start_buffer;
   TextBuffer count_buffer;
-  const std::string_view variable = CopyInto(variable_buffer, RewriteOperandCopy(s, c.variable));
+  const std::string_view variable = RewrittenOperand(s, c.variable, variable_buffer);
   if (!variable.empty() && c.has_start) {
-    CompileMove(s, variable, CopyInto(start_buffer, RewriteOperandCopy(s, c.start)));
+    CompileMove(s, variable, RewrittenOperand(s, c.start, start_buffer));
   }
-  if (!c.count.empty()) {
-    CompileMove(s, counter, CopyInto(count_buffer, RewriteOperandCopy(s, c.count)));
-  }
+  if (!c.count.empty()) CompileMove(s, counter, RewrittenOperand(s, c.count, count_buffer));
 
   std::optional<uint32_t> exit;
   if (m.first_test) {
@@ -419,7 +425,8 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
     s.reporter.ReportMessage(diag::msg::kTooManyFor);
     return false;
   }
-  std::string closing = ClosingText(s, m, c, variable, wide, top, exit);
+  std::string& closing = fors.Next();
+  WriteClosingText(s, m, c, variable, wide, top, exit, closing);
   if (closing.size() > kForClosingMax) {
     // NEXT still closes this loop, so that it cannot close an outer one.
     s.reporter.ReportMessage(diag::msg::kForTooLong);
@@ -431,7 +438,7 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
     const int pops = (m.push_variable && !variable.empty() ? 1 : 0) + (m.push_counter ? 1 : 0);
     for (int i = 0; i < pops; ++i) s.builtins.push_lists.stack.Reserve();
   }
-  fors.Push(std::move(closing), CurrentPlace(s));
+  fors.PushNext(CurrentPlace(s));
 
   if (!body.empty()) {
     TextBuffer body_copy;
@@ -447,10 +454,12 @@ void Next(Session& s) {
     s.reporter.ReportMessage(diag::msg::kFreeNextWithoutFor);
     return;
   }
-  const std::string closing = fors.Pop();
-  if (!closing.empty() && !s.statement.TranslatePlain(s, closing)) {
-    s.statement.TranslateNested(s, closing);
-  }
+  fors.Drop();
+  std::string& closing = fors.Next();
+  if (closing.empty() || s.statement.TranslatePlain(s, closing)) return;
+  // The statements may open a FOR, which takes the entry: they get a copy.
+  const std::string statements = std::move(closing);
+  s.statement.TranslateNested(s, statements);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,11 @@ TEST(ForLoops, VariableLoops) {
       {"FOR I=0 TO 10 // nop\nNEXT", "Mov I,0\nQXC_IF0:\nInc I\nCmp I,10\nnop\nJB QXC_IF0"},
       // Without an end value there is no jump back.
       {"FOR I=1\nNEXT", "Mov I,1\nQXC_IF0:"},
+      // A FOR that a closing text opens takes the entry of the loop it
+      // closes, and a later FOR the same entry again.
+      {"FOR I=0 TO 10//FOR J=1 TO 3\nnop\nNEXT\nNEXT\nFOR K=0 TO 2\nNEXT",
+       "Mov I,0\nQXC_IF0:\nnop\nInc I\nCmp I,10\nMov J,1\nQXC_IF1:\nInc J\nCmp J,3\nJB "
+       "QXC_IF0\nJB QXC_IF1\nMov K,0\nQXC_IF2:\nInc K\nCmp K,2\nJB QXC_IF2"},
   });
 }
 
