@@ -1,5 +1,6 @@
 #include "expr/format_float.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -98,17 +99,34 @@ class BigInt {
   std::vector<uint32_t> limbs_;
 };
 
+// round(n / d), halves to even, when the quotient is below 2^60.
+std::optional<uint64_t> RoundedSmallQuotient(Unsigned128 n, Unsigned128 d) {
+  if (n / d >= (Unsigned128{1} << 60)) return std::nullopt;
+  uint64_t q = static_cast<uint64_t>(n / d);
+  const Unsigned128 r = n % d;
+  // 2r against d without overflow.
+  if (r > d - r || (r == d - r && (q & 1) != 0)) ++q;
+  return q;
+}
+
+// v * 2^bits * 10^tens when that fits 128 bits.
+std::optional<Unsigned128> Scaled(uint64_t v, int64_t bits, int64_t tens) {
+  Unsigned128 x = v;
+  for (; tens > 0; --tens) {
+    if (x > ~Unsigned128{0} / 10) return std::nullopt;
+    x *= 10;
+  }
+  if (bits >= 128 || (bits > 0 && (x >> (128 - bits)) != 0)) return std::nullopt;
+  return bits > 0 ? x << bits : x;
+}
+
 // round(numerator / denominator), halves to even, for a quotient below 2^60:
 // restoring division, one quotient bit a step, in place.
 uint64_t RoundedQuotient(BigInt rest, const BigInt& denominator) {
   // Most values: both fit 128 bits and the hardware divides.
   const std::optional<Unsigned128> n = rest.Small(), d = denominator.Small();
-  if (n && d && *n / *d < (Unsigned128{1} << 60)) {
-    uint64_t q = static_cast<uint64_t>(*n / *d);
-    const Unsigned128 r = *n % *d;
-    // 2r against d without overflow.
-    if (r > *d - r || (r == *d - r && (q & 1) != 0)) ++q;
-    return q;
+  if (n && d) {
+    if (const std::optional<uint64_t> q = RoundedSmallQuotient(*n, *d)) return *q;
   }
   BigInt shifted = denominator;
   shifted.ShiftLeft(59);
@@ -126,17 +144,8 @@ uint64_t RoundedQuotient(BigInt rest, const BigInt& denominator) {
   return q;
 }
 
-}  // namespace
-
-std::string FormatFloat(Extended x) {
-  if (x.IsNaN()) return "NAN";
-  if (!x.IsFinite()) return x.SignBit() ? "-INF" : "INF";
-  if (x.IsZero()) return "0";
-
-  const int32_t e = RoundToInt32(Log2(Abs(x)) / Log2Of10());
-  const Decomposed d = Decompose(x);
-  // |x| * 10^(17 - e) = significand * 2^exponent * 10^(17 - e).
-  const int64_t ten = 17 - static_cast<int64_t>(e);
+// round(significand * 2^exponent * 10^ten) in big numbers.
+uint64_t BigDigits(const Decomposed& d, int64_t ten) {
   BigInt numerator(d.significand);
   BigInt denominator(1);
   if (d.exponent >= 0) {
@@ -149,7 +158,28 @@ std::string FormatFloat(Extended x) {
   } else {
     denominator.MultiplyByPowerOfTen(-ten);
   }
-  uint64_t digits = RoundedQuotient(std::move(numerator), denominator);
+  return RoundedQuotient(std::move(numerator), denominator);
+}
+
+}  // namespace
+
+std::string FormatFloat(Extended x) {
+  if (x.IsNaN()) return "NAN";
+  if (!x.IsFinite()) return x.SignBit() ? "-INF" : "INF";
+  if (x.IsZero()) return "0";
+
+  const int32_t e = RoundToInt32(Log2(Abs(x)) / Log2Of10());
+  const Decomposed d = Decompose(x);
+  // |x| * 10^(17 - e) = significand * 2^exponent * 10^(17 - e).
+  const int64_t ten = 17 - static_cast<int64_t>(e);
+  // Most values: numerator and denominator fit 128 bits, no big numbers.
+  const std::optional<Unsigned128> numerator =
+      Scaled(d.significand, std::max<int64_t>(d.exponent, 0), std::max<int64_t>(ten, 0));
+  const std::optional<Unsigned128> denominator = Scaled(
+      1, std::max<int64_t>(-static_cast<int64_t>(d.exponent), 0), std::max<int64_t>(-ten, 0));
+  std::optional<uint64_t> rounded;
+  if (numerator && denominator) rounded = RoundedSmallQuotient(*numerator, *denominator);
+  uint64_t digits = rounded ? *rounded : BigDigits(d, ten);
 
   char text[kFloatTextMax + 1];
   size_t n = 0;
