@@ -128,11 +128,27 @@ void SplitBlockComments(Session& s, bool star) {
   char* line = s.file.line_text;
   uint32_t& depth = s.source.comment_depth;
   if (depth == 0 && !star) return;
+  // With no comment open, the line stays as it is up to the first "/*" or
+  // "*/" outside quotes.
+  size_t start = 0;
+  if (depth == 0) {
+    bool quoted = false;
+    for (; line[start] != '\0'; ++start) {
+      const char c = line[start];
+      if (c == '\'') {
+        quoted = !quoted;
+      } else if (!quoted &&
+                 ((c == '/' && line[start + 1] == '*') || (c == '*' && line[start + 1] == '/'))) {
+        break;
+      }
+    }
+    if (line[start] == '\0') return;
+  }
   CommentSink comment(s.file.comment_text);
   if (depth > 0) comment.Add("; ");
   bool in_quotes = false;
-  char* out = line;
-  for (const char* in = line; *in; ++in) {
+  char* out = line + start;
+  for (const char* in = line + start; *in; ++in) {
     const char c = in[0];
     const char n = in[1];
     if (c == '\'') in_quotes = !in_quotes;
@@ -448,7 +464,16 @@ StageResult LineAsRead(Session& s, LineWork&) {
 
 // The line tag, the comments and the blanks; an empty line ends here.
 StageResult Comments(Session& s, LineWork& w) {
-  CompleteLineTag(s);
+  // The usual next line only counts up the last digit of the tag.
+  FileNamePart& n = s.file.name;
+  const size_t last_digit = n.tag_number_pos + n.tag_digits - 1u;
+  if (s.settings.line_tagging && n.tag_digits != 0 && n.line_number == n.tag_number + 1 &&
+      n.line_tag[last_digit] != '9') {
+    ++n.line_tag[last_digit];
+    n.tag_number = n.line_number;
+  } else {
+    CompleteLineTag(s);
+  }
   w.marks = ScanLine(s.file.line_text);
   CutSemicolonComment(s, w.marks);
   SplitBlockComments(s, w.marks.star);
