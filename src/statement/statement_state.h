@@ -109,7 +109,7 @@ struct StatementState {
     uint8_t facts = 0xFF;  // none yet
     uint64_t steps = 0;
   };
-  std::array<NeedsMemo, 64> needs_memo{};
+  std::array<NeedsMemo, 256> needs_memo{};  // in pairs of places
   // The dispatcher's TranslateNested, installed by TranslateLine. The
   // structure statements and the operand evaluator lie below the dispatcher
   // and translate text as a line of its own through it.

@@ -393,11 +393,23 @@ uint64_t ScreenedSteps(Session& s, const char* upper, size_t length, const TextS
   const bool branch = control::CaseBranchAwaited(s);
   const auto facts =
       static_cast<uint8_t>(long_statement | (drops << 1) | (package << 2) | (branch << 3));
-  auto& memo = s.statement.needs_memo[((key ^ facts) * 0x9E3779B97F4A7C15u) >> 58];
-  if (memo.summary != key || memo.facts != facts) {
-    memo = {key, facts, StepsWithNeedsMet(summary, long_statement, drops, package, branch)};
+  // Two places for each key: a new key takes the first, moving what was
+  // there to the second, so that two keys that meet there both stay.
+  auto& memo = s.statement.needs_memo;
+  static_assert(std::tuple_size_v<std::remove_reference_t<decltype(memo)>> == 256,
+                "the hash below picks one of 128 pairs");
+  const size_t at = (((key ^ facts) * 0x9E3779B97F4A7C15u) >> 57) * 2;
+  const auto holds = [&](size_t i) { return memo[i].summary == key && memo[i].facts == facts; };
+  uint64_t steps;
+  if (holds(at)) {
+    steps = memo[at].steps;
+  } else if (holds(at + 1)) {
+    steps = memo[at + 1].steps;
+  } else {
+    steps = StepsWithNeedsMet(summary, long_statement, drops, package, branch);
+    memo[at + 1] = memo[at];
+    memo[at] = {key, facts, steps};
   }
-  uint64_t steps = memo.steps;
   for (size_t pos = 0; pos < kScreenedChars; ++pos) {
     const char c = pos < length || pos == 0 ? upper[pos] : '\0';
     steps &= kActive.by_char[pos][static_cast<unsigned char>(c)];
