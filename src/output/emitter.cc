@@ -20,10 +20,6 @@ constexpr std::array<bool, 256> kTemplateSpecial = [] {
 }();
 }  // namespace
 
-void Emitter::EmitLine(std::string_view text) {
-  writer_.WriteLine(text, {line_tag_, *line_tag_length_});
-}
-
 void Emitter::ExpandTemplate(std::string_view tmpl, std::string_view op1, std::string_view op2,
                              std::string_view op3) {
   const size_t n = tmpl.size();

@@ -34,7 +34,7 @@ class Emitter {
   void ExpandTemplate(std::string_view tmpl, std::string_view op1 = {}, std::string_view op2 = {},
                       std::string_view op3 = {});
   // Writes text as the rest of the current output line and ends it with the tag.
-  void EmitLine(std::string_view text);
+  void EmitLine(std::string_view text) { writer_.WriteLine(text, {line_tag_, *line_tag_length_}); }
   // Writes the parts one after another as one line: what ExpandTemplate makes
   // of a template whose only escapes are operand texts, without reading one.
   template <size_t N>
