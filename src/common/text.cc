@@ -94,6 +94,24 @@ void UpperCopyKeepQuotes(std::string_view text, char* out) {
   *out = '\0';
 }
 
+NormalisedTwin NormaliseUnquoted(std::string_view text, char* out, char* upper) {
+  uint64_t seen = 0;
+  size_t n = 0;
+  for (const char c : text) {
+    if (c == ' ' && (n == 0 || out[n - 1] == ' ' || out[n - 1] == ',')) continue;
+    if (c == ',' && n != 0 && out[n - 1] == ' ') --n;
+    seen |= TextSummary::BitOf(c);
+    out[n] = c;
+    upper[n++] = ToUpper(c);
+  }
+  if (n != 0 && out[n - 1] == ' ') --n;
+  out[n] = '\0';
+  upper[n] = '\0';
+  NormalisedTwin twin{n, {}};
+  twin.summary.seen_ = seen;
+  return twin;
+}
+
 TextSummary UpperCopyWithSummary(std::string_view text, char* out) {
   uint64_t seen = 0;
   // Up to the first quote every character counts: eight at a time while a

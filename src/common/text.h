@@ -94,9 +94,19 @@ class TextSummary {
   static uint64_t BitOf(char c) { return kTextSummaryBits[static_cast<unsigned char>(c)]; }
 
   friend TextSummary UpperCopyWithSummary(std::string_view text, char* out);
+  friend struct NormalisedTwin NormaliseUnquoted(std::string_view text, char* out, char* upper);
 
   uint64_t seen_ = 0;
 };
+
+// NormaliseBlanks and UpperCopyWithSummary at once, for a text without
+// quotes, tabs and NULs: the normalised text into out and its upper-case
+// twin into upper, each NUL-terminated (text.size() + 1 bytes at most).
+struct NormalisedTwin {
+  size_t length;
+  TextSummary summary;
+};
+NormalisedTwin NormaliseUnquoted(std::string_view text, char* out, char* upper);
 
 // UpperCopyKeepQuotes that also returns the text's summary.
 TextSummary UpperCopyWithSummary(std::string_view text, char* out);
@@ -188,20 +198,6 @@ inline size_t NormaliseBlanks(char* text) {
     return i - lead;
   }
   return normalise_internal::NormaliseAt(text, lead, i + 1);
-}
-
-// NormaliseBlanks for a text without quotes, tabs and NULs, written to out
-// (NUL-terminated, text.size() + 1 bytes at most).
-inline size_t NormaliseUnquoted(std::string_view text, char* out) {
-  char* end = out;
-  for (const char c : text) {
-    if (c == ' ' && (end == out || end[-1] == ' ' || end[-1] == ',')) continue;
-    if (c == ',' && end != out && end[-1] == ' ') --end;
-    *end++ = c;
-  }
-  if (end != out && end[-1] == ' ') --end;
-  *end = '\0';
-  return static_cast<size_t>(end - out);
 }
 
 // Upper-case copy; text between single quotes is left unchanged. The

@@ -72,21 +72,29 @@ TEST(NormaliseBlanks, AgreesWithTheRulesOnMixedTexts) {
   }
 }
 
-// Every text of blanks, commas and a letter up to five characters long
-// normalises as NormaliseBlanks normalises it.
-TEST(NormaliseUnquoted, NormalisesAsNormaliseBlanks) {
-  for (size_t length = 0; length <= 5; ++length) {
+// Every text of blanks, commas and letters up to six characters long
+// normalises as NormaliseBlanks normalises it, with the twin and summary
+// that UpperCopyWithSummary gives.
+TEST(NormaliseUnquoted, AgreesWithNormaliseBlanksAndTheTwin) {
+  for (size_t length = 0; length <= 6; ++length) {
     size_t combinations = 1;
-    for (size_t i = 0; i < length; ++i) combinations *= 3;
+    for (size_t i = 0; i < length; ++i) combinations *= 4;
     for (size_t k = 0; k < combinations; ++k) {
       std::string text;
-      for (size_t i = 0, rest = k; i < length; ++i, rest /= 3) text += " ,a"[rest % 3];
+      for (size_t i = 0, rest = k; i < length; ++i, rest /= 4) text += " ,aB"[rest % 4];
       char expected[64];
       CopyText(text, expected, sizeof(expected));
       const size_t expected_length = NormaliseBlanks(expected);
-      char actual[64];
-      EXPECT_EQ(NormaliseUnquoted(text, actual), expected_length) << '"' << text << '"';
-      EXPECT_STREQ(actual, expected) << '"' << text << '"';
+      char expected_upper[64];
+      const TextSummary expected_summary =
+          UpperCopyWithSummary({expected, expected_length}, expected_upper);
+      char out[64];
+      char upper[64];
+      const NormalisedTwin twin = NormaliseUnquoted(text, out, upper);
+      EXPECT_EQ(twin.length, expected_length) << '"' << text << '"';
+      EXPECT_STREQ(out, expected) << '"' << text << '"';
+      EXPECT_STREQ(upper, expected_upper) << '"' << text << '"';
+      EXPECT_EQ(twin.summary.bits(), expected_summary.bits()) << '"' << text << '"';
     }
   }
 }

@@ -438,7 +438,8 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
     const int pops = (m.push_variable && !variable.empty() ? 1 : 0) + (m.push_counter ? 1 : 0);
     for (int i = 0; i < pops; ++i) s.builtins.push_lists.stack.Reserve();
   }
-  fors.PushNext(CurrentPlace(s));
+  SetCurrentPlace(s, fors.NextPlace());
+  fors.PushNext();
 
   if (!body.empty()) {
     TextBuffer body_copy;

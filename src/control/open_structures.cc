@@ -70,6 +70,11 @@ diag::Place CurrentPlace(const Session& s) {
   return {s.file.name.file_name, s.file.name.line_number};
 }
 
+void SetCurrentPlace(const Session& s, diag::Place& place) {
+  place.file.assign(s.file.name.file_name);
+  place.line = s.file.name.line_number;
+}
+
 void ReportOpenStructures(Session& s) {
   for (const OpenStructureKind& kind : kOpenStructureKinds) {
     Places places;

@@ -12,6 +12,8 @@ namespace qndx::control {
 
 // The file and line of the statement being translated.
 diag::Place CurrentPlace(const Session& s);
+// Makes place the current place, in the storage it has.
+void SetCurrentPlace(const Session& s, diag::Place& place);
 
 // Reports every structure still open, each kind in the order of
 // kOpenStructureKinds (open_structures.cc), outermost first.

@@ -60,10 +60,11 @@ class FixedStack {
   const diag::Place& PlaceAt(uint32_t index) const { return places_[index]; }
   // Callers test empty() first.
   T Pop() { return std::move(entries_[--depth_]); }
-  // The entry above the top, as the last Drop() left it (its storage kept
-  // for reuse), and its push; callers test full() first.
+  // The entry above the top and its place, as the last Drop() left them
+  // (their storage kept for reuse), and their push; callers test full() first.
   T& Next() { return entries_[depth_]; }
-  void PushNext(diag::Place opened = {}) { places_[depth_++] = std::move(opened); }
+  diag::Place& NextPlace() { return places_[depth_]; }
+  void PushNext() { ++depth_; }
   // Pops the top entry, leaving it in place as Next(); callers test empty() first.
   void Drop() { --depth_; }
   T& Top() { return entries_[depth_ - 1]; }

@@ -533,8 +533,11 @@ constexpr size_t kPrefixOperatorStep = ActiveIndex("prefix operator");
 PlainForm PlainFormOf(Session& s, std::string_view statement, std::string_view upper,
                       const TextSummary& summary, const TextSummary& rest) {
   const uint64_t before_split = ~(~uint64_t{0} << kActiveSplitStep);
-  uint64_t steps = (ScreenedSteps(s, upper.data(), upper.size(), rest, false) & before_split) |
-                   (ScreenedSteps(s, upper.data(), upper.size(), summary, false) & ~before_split);
+  const uint64_t own = ScreenedSteps(s, upper.data(), upper.size(), summary, false);
+  const uint64_t whole = rest.bits() == summary.bits()
+                             ? own
+                             : ScreenedSteps(s, upper.data(), upper.size(), rest, false);
+  uint64_t steps = (whole & before_split) | (own & ~before_split);
   for (; steps != 0; steps &= steps - 1) {
     switch (static_cast<size_t>(std::countr_zero(steps))) {
       case kCaseBranchStep:
@@ -642,30 +645,19 @@ bool TranslatePlainLine(Session& s, std::string_view text) {
     PlainForm form;
   };
   std::array<Plain, kMaxPlainStatements> plain;
-  // The statements that need normalising, and the twins, one after another,
-  // each NUL-terminated: no longer than the text with a NUL for each "//".
-  std::array<char, kLineCapacity> normalised;
+  // The statements, normalised, one after another, and their twins at the
+  // same offsets, each NUL-terminated: no longer than the text with a NUL
+  // for each "//".
+  std::array<char, kLineCapacity> statements;
   std::array<char, kLineCapacity> uppers;
   size_t count = 0;
-  size_t normalised_at = 0;
-  size_t upper_at = 0;
-  // Adds the statement up to end; as_it_stands: it is normalised already.
-  size_t begin = 0;
-  bool as_it_stands = true;
-  const auto add = [&](size_t end) {
+  size_t at = 0;
+  const auto add = [&](std::string_view piece) {
     if (count == plain.size()) return false;
-    std::string_view statement = text.substr(begin, end - begin);
-    if (!as_it_stands) {
-      char* const copy = &normalised[normalised_at];
-      statement = {copy, NormaliseUnquoted(statement, copy)};
-      normalised_at += statement.size() + 1;
-    }
-    if (statement.empty()) return false;
-    plain[count].statement = statement;
-    plain[count].summary = UpperCopyWithSummary(statement, &uppers[upper_at]);
-    plain[count].upper = {&uppers[upper_at], statement.size()};
-    upper_at += statement.size() + 1;
-    ++count;
+    const NormalisedTwin twin = NormaliseUnquoted(piece, &statements[at], &uppers[at]);
+    if (twin.length == 0) return false;
+    plain[count++] = {{&statements[at], twin.length}, {&uppers[at], twin.length}, twin.summary, {}};
+    at += twin.length + 1;
     return true;
   };
   // Without quotes, tabs, NULs, "->" and "/" but in "//", the line splits at
@@ -673,33 +665,23 @@ bool TranslatePlainLine(Session& s, std::string_view text) {
   // line.
   static constexpr std::array<bool, 256> kStops = [] {
     std::array<bool, 256> stops{};
-    for (const unsigned char c : {'\'', '\t', '\0', '/', '-', ' '}) stops[c] = true;
+    for (const unsigned char c : {'\'', '\t', '\0', '/', '-'}) stops[c] = true;
     return stops;
   }();
   const size_t n = text.size();
-  // The character behind i, NUL at the end.
-  const auto next = [text, n](size_t i) { return i + 1 < n ? text[i + 1] : '\0'; };
+  size_t begin = 0;
   for (size_t i = 0; i < n; ++i) {
     const char c = text[i];
     if (!kStops[static_cast<unsigned char>(c)]) continue;
+    const char next = i + 1 < n ? text[i + 1] : '\0';
     if (c == '/') {
-      if (next(i) != '/' || !add(i)) return false;
-      begin = i + 2;
-      as_it_stands = true;
-      ++i;
-    } else if (c == '-') {
-      if (next(i) == '>') return false;
-    } else if (c == ' ') {
-      const char after = next(i);
-      if (i == begin || text[i - 1] == ',' || after == '\0' || after == ' ' || after == ',' ||
-          (after == '/' && next(i + 1) == '/')) {
-        as_it_stands = false;
-      }
-    } else {
+      if (next != '/' || !add(text.substr(begin, i - begin))) return false;
+      begin = ++i + 1;
+    } else if (c != '-' || next == '>') {
       return false;
     }
   }
-  if (!add(text.size())) return false;
+  if (!add(text.substr(begin))) return false;
   static const TextSummary kSlashes("//");
   TextSummary rest;
   for (size_t i = count; i-- > 0;) {

@@ -782,6 +782,7 @@ TEST(TranslatePlainLine, TranslatesAsTranslateNested) {
       {"++DI//Cmp DI,10//JB  QXC_IF5", true},
       {"--CX//JNZ QXC_IF2", true},
       {" Cmp  AX , 1 //JGE X// Jmp  Y ", true},
+      {"Cmp AX ,1//Cmp AX, 2// Cmp  BX,,1 , 2 //JB  X ", true},
       {"Cmp AX,-1//=>Y//>>BX//<<CX,2", true},
       {"Mov AX,Count++", true},
       {"Add DI,2//Cmp DI,10", false},

@@ -190,9 +190,18 @@ bool TranslatePrefixOperator(Session& s) {
 bool TranslatePrefixStatement(Session& s, std::string_view statement) {
   for (const PrefixOperator& p : kPrefixOperators) {
     if (!statement.starts_with(p.op)) continue;
+    const std::string_view text = SkipOneBlank(statement.substr(p.op.size()));
     Buffer operand;
-    CopyText(SkipOneBlank(statement.substr(p.op.size())), operand.data(), operand.size());
-    const control::OperandValue value = control::EvaluateOperand(s, operand, {});
+    std::optional<control::OperandValue> evaluated;
+    if (text.size() < operand.size() && text.find('\0') == std::string_view::npos &&
+        control::StandsForItself(s, text, TextSummary(text))) {
+      // An operand that stands for itself is its own value: no working copy.
+      evaluated.emplace(control::OperandValue::Same(text));
+    } else {
+      CopyText(text, operand.data(), operand.size());
+      evaluated.emplace(control::EvaluateOperand(s, operand, {}));
+    }
+    const control::OperandValue& value = *evaluated;
     s.writer.WriteText(p.mnemonic);
     if (p.count_one && FindOutsideQuotes(value.text(), ',') == std::string_view::npos) {
       std::string shifted(value.text());
