@@ -110,6 +110,9 @@ struct StatementState {
     uint64_t steps = 0;
   };
   std::array<NeedsMemo, 256> needs_memo{};  // in pairs of places
+  // Counts the nested translations: a statement whose step nested some is
+  // screened anew.
+  uint32_t nested_translations = 0;
   // The dispatcher's TranslateNested, installed by TranslateLine. The
   // structure statements and the operand evaluator lie below the dispatcher
   // and translate text as a line of its own through it.

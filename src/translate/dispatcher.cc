@@ -62,6 +62,7 @@ enum class Needs : uint8_t {
   kSplitMark,     // "/" or "-": the "//" or "->VAR " that splits a line
   kGroupMark,     // "#" and "(": a register group
   kCaseBranch,    // not the statement: a CASE awaits its branch
+  kMacros,        // not the statement: macros are defined
   kCount,
 };
 
@@ -239,7 +240,7 @@ constexpr Step kSteps[] = {
     {"WRITE text", When<TranslateWriteText, Verdict::kDone>, "WRITE"},
     {"UNTIL", control::TranslateUntil, "UNTIL"},
     {"PUSH POP", When<TranslatePushPop, Verdict::kDone>, "PUSH|POP"},
-    {"macro call", When<control::TranslateMacroCall, Verdict::kDone>},
+    {"macro call", When<control::TranslateMacroCall, Verdict::kDone>, {}, Needs::kMacros},
     {"double move", When<TranslateDoubleMove, Verdict::kDone>, kDoubleMoveStarts},
     {"keyword", Keywords},  // measures the first word
     {"counted REP", TranslateCountedRep, "REP"},  // rewritten: back to the name marks
@@ -357,9 +358,9 @@ constexpr uint64_t kEquLetters = TextSummary::MaskOf("EQU");
 // The active steps whose needs a statement with this summary meets; long:
 // it reaches the checkpoint length; drops: library mode drops the code;
 // package: a package is current, whose names the name mark rewrites qualify;
-// branch: a CASE awaits its branch.
+// branch: a CASE awaits its branch; macros: macros are defined.
 uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool drops,
-                           bool package, bool branch) {
+                           bool package, bool branch, bool macros) {
   const auto with = [&](Needs needs, bool met) {
     return met ? kActive.by_needs[static_cast<size_t>(needs)] : 0;
   };
@@ -379,7 +380,10 @@ uint64_t StepsWithNeedsMet(const TextSummary& summary, bool long_statement, bool
          with(Needs::kGroupMark, summary.Has('#') && summary.Has('(')) |
          // Only the end of a CASE runs before the branch step, and it ends
          // the statement when it changes what the CASE awaits.
-         with(Needs::kCaseBranch, branch);
+         with(Needs::kCaseBranch, branch) |
+         // Only a macro definition defines one, and it ends its statement;
+         // a statement that goes on after nested ones is screened anew.
+         with(Needs::kMacros, macros);
 }
 
 // The active steps that the screens leave for a statement of the given
@@ -391,8 +395,9 @@ uint64_t ScreenedSteps(Session& s, const char* upper, size_t length, const TextS
   const uint64_t key = summary.bits();
   const bool package = s.packages.current() != 0;
   const bool branch = control::CaseBranchAwaited(s);
-  const auto facts =
-      static_cast<uint8_t>(long_statement | (drops << 1) | (package << 2) | (branch << 3));
+  const bool macros = s.macros.definitions != 0;
+  const auto facts = static_cast<uint8_t>(long_statement | (drops << 1) | (package << 2) |
+                                          (branch << 3) | (macros << 4));
   // Two places for each key: a new key takes the first, moving what was
   // there to the second, so that two keys that meet there both stay.
   auto& memo = s.statement.needs_memo;
@@ -406,7 +411,7 @@ uint64_t ScreenedSteps(Session& s, const char* upper, size_t length, const TextS
   } else if (holds(at + 1)) {
     steps = memo[at + 1].steps;
   } else {
-    steps = StepsWithNeedsMet(summary, long_statement, drops, package, branch);
+    steps = StepsWithNeedsMet(summary, long_statement, drops, package, branch, macros);
     memo[at + 1] = memo[at];
     memo[at] = {key, facts, steps};
   }
@@ -428,12 +433,15 @@ uint64_t CandidateSteps(Session& s) {
 StepResult RunSteps(Session& s, size_t from) {
   const statement::StatementBlock& b = s.statement.block;
   uint32_t revision = b.revision;
+  uint32_t nested = s.statement.nested_translations;
   uint64_t candidates = CandidateSteps(s);
   size_t index = kActive.first_from[from];
   while (index < kActive.recognisers.size()) {
-    // A step that changed the statement changes what may act on it.
-    if (b.revision != revision) {
+    // A step that changed the statement, or translated statements of its
+    // own (which may define a macro), changes what may act on it.
+    if (b.revision != revision || s.statement.nested_translations != nested) {
       revision = b.revision;
+      nested = s.statement.nested_translations;
       candidates = CandidateSteps(s);
     }
     const uint64_t pending = candidates & (~uint64_t{0} << index);
@@ -623,6 +631,7 @@ std::vector<RecogniserRow> RecogniserRows() {
 }
 
 void TranslateNested(Session& s, std::string_view text) {
+  ++s.statement.nested_translations;
   const SavedBlock<statement::StatementBlock> saved(s.vstack, s.statement.block,
                                                     statement::kStatementStateBlockSize);
   TranslateLine(s, text);
