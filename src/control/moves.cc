@@ -36,15 +36,15 @@ void EmitMove(Session& s, std::string_view destination, std::string_view source)
   const RegisterClass to = ClassifyRegister(destination);
   const RegisterClass from = ClassifyRegister(source);
   if (IsZero(source) && to.kind == RegisterKind::kGeneral) {
-    s.emitter.ExpandTemplate("Xor %1,%1", destination);
+    s.emitter.EmitParts({"Xor ", destination, ",", destination});
     return;
   }
   if (to.kind != RegisterKind::kNone && from.kind != RegisterKind::kNone && to.bits != from.bits) {
     if (to.bits > from.bits) {
-      s.emitter.ExpandTemplate("MovZX %1,%2", destination, source);
+      s.emitter.EmitParts({"MovZX ", destination, ",", source});
     } else {
       s.reporter.ReportMessage(diag::msg::kMovSizeMismatch);
-      s.emitter.ExpandTemplate("Mov %1,%2", destination, source);
+      s.emitter.EmitParts({"Mov ", destination, ",", source});
     }
     return;
   }
@@ -62,7 +62,7 @@ void EmitMove(Session& s, std::string_view destination, std::string_view source)
       return;
     }
   }
-  s.emitter.ExpandTemplate("Mov %1,%2", destination, source);
+  s.emitter.EmitParts({"Mov ", destination, ",", source});
 }
 
 }  // namespace
