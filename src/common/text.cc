@@ -5,9 +5,9 @@
 
 namespace qndx {
 
-TextSummary::TextSummary(std::string_view text) {
+uint64_t TextSummary::FromQuote(std::string_view text, size_t i) {
   uint64_t seen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (; i < text.size(); ++i) {
     if (text[i] == '\'') {
       // Quoted text is not recorded; an unclosed quote runs to the end.
       i = text.find('\'', i + 1);
@@ -16,7 +16,7 @@ TextSummary::TextSummary(std::string_view text) {
     }
     seen |= BitOf(text[i]);
   }
-  seen_ = seen;
+  return seen;
 }
 
 namespace {

@@ -69,7 +69,17 @@ inline constexpr std::array<uint64_t, 256> kTextSummaryBits = [] {
 class TextSummary {
  public:
   TextSummary() = default;
-  explicit TextSummary(std::string_view text);
+  explicit TextSummary(std::string_view text) {
+    uint64_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\'') [[unlikely]] {
+        seen_ = seen | FromQuote(text, i);
+        return;
+      }
+      seen |= BitOf(text[i]);
+    }
+    seen_ = seen;
+  }
 
   bool Has(char c) const { return (BitOf(c) & ~seen_) == 0; }
   // Every character of chars occurs outside quotes (as far as recorded).
@@ -92,6 +102,8 @@ class TextSummary {
 
  private:
   static uint64_t BitOf(char c) { return kTextSummaryBits[static_cast<unsigned char>(c)]; }
+  // The bits of text from the quote at i on (out of line: quotes are rare).
+  [[gnu::noinline]] static uint64_t FromQuote(std::string_view text, size_t i);
 
   friend TextSummary UpperCopyWithSummary(std::string_view text, char* out);
   friend struct NormalisedTwin NormaliseUnquoted(std::string_view text, char* out, char* upper);

@@ -202,22 +202,24 @@ OperandValue EvaluateOperators(Session& s, std::span<char> text, std::string_vie
 
 }  // namespace
 
-// The tests of EvaluateBracketPart and EvaluateOperators, made cheap.
+// The tests of EvaluateBracketPart and EvaluateOperators, made cheap (each
+// one alone rules the operand out, so their order is free).
 bool StandsForItself(const Session& s, std::string_view t, const TextSummary& summary) {
   if (s.operands.functable.fill_level() != 0) return false;  // a function call
+  if (summary.Has('[') || (summary.Has(':') && summary.Has('='))) return false;
   const size_t n = t.size();
+  if (n == 0) return true;
+  const char* p = t.data();
+  if (p[0] == '!' || p[0] == '.') return false;
+  if (n <= 2) return true;
   if (n == 5 || n == 8) return false;  // LODSx, ES:LODSx
-  if (n > 0 && (t[0] == '!' || t[0] == '.')) return false;
-  if (n >= 4 && t.substr(0, 4) == "POP ") return false;
-  if (n > 2) {
-    // "++", "--", "<<" or ">>" in front or at the end.
-    const auto shorthand = [](char a, char b) {
-      return a == b && (a == '+' || a == '-' || a == '<' || a == '>');
-    };
-    if (shorthand(t[0], t[1]) || shorthand(t[n - 2], t[n - 1])) return false;
-    if (t[2] == '(' || (n > 3 && t[3] == '(')) return false;  // a register load
-  }
-  return !summary.Has('[') && !(summary.Has(':') && summary.Has('='));
+  if (n >= 4 && std::memcmp(p, "POP ", 4) == 0) return false;
+  // "++", "--", "<<" or ">>" in front or at the end.
+  const auto shorthand = [](char a, char b) {
+    return a == b && (a == '+' || a == '-' || a == '<' || a == '>');
+  };
+  if (shorthand(p[0], p[1]) || shorthand(p[n - 2], p[n - 1])) return false;
+  return p[2] != '(' && !(n > 3 && p[3] == '(');  // a register load
 }
 
 OperandValue EvaluateOperand(Session& s, std::span<char> text, std::string_view context) {

@@ -8,17 +8,44 @@
 
 namespace qndx::control {
 
+namespace {
+
+// A kind's gate: the characters that must all occur for it to apply, and one
+// of them, rarely in plain operands, that stands for the gate in a first test.
+struct Gate {
+  std::string_view chars;
+  char key;
+};
+
+// The other kinds' own gates, in their order (OFFSET holds the letters of
+// OFS).
+constexpr Gate kGates[] = {{"^", '^'},   {"~", '~'},   {{&kUsageMark, 1}, kUsageMark},
+                           {"PT", 'T'},  {"OFS", 'F'}, {"SH", 'H'},
+                           {"RET", 'T'}, {"@", '@'},   {"ENDIF", 'F'}};
+
+constexpr bool KeysAreGateChars() {
+  for (const Gate& g : kGates) {
+    if (g.chars.find(g.key) == std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(KeysAreGateChars());
+
+// A text without any key passes none of the gates.
+constexpr uint64_t kAnyKey = [] {
+  uint64_t mask = 0;
+  for (const Gate& g : kGates) mask |= TextSummary::MaskOf({&g.key, 1});
+  return mask;
+}();
+
+}  // namespace
+
 bool OperandRewriteMayApply(const Session& s, const TextSummary& summary) {
   // Any name may be one of the current package's.
   if (CurrentPackage(s) != 0) return true;
-  // The other kinds' own gates below, in their order (OFFSET holds the
-  // letters of OFS).
-  static constexpr uint64_t kMasks[] = {
-      TextSummary::MaskOf("^"),   TextSummary::MaskOf("~"),   TextSummary::MaskOf({&kUsageMark, 1}),
-      TextSummary::MaskOf("PT"),  TextSummary::MaskOf("OFS"), TextSummary::MaskOf("SH"),
-      TextSummary::MaskOf("RET"), TextSummary::MaskOf("@"),   TextSummary::MaskOf("ENDIF")};
-  for (const uint64_t mask : kMasks) {
-    if (summary.HasAllOf(mask)) return true;
+  if ((summary.bits() & kAnyKey) == 0) return false;
+  for (const Gate& g : kGates) {
+    if (summary.HasAll(g.chars)) return true;
   }
   return false;
 }

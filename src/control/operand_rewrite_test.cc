@@ -68,8 +68,19 @@ TEST_F(OperandRewriteTest, Replacements) {
       {"ENDIF", "ENDIF"},  // no IF open
       {"JMP ENDIF", "JMP ENDIF"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Rewrite(c.in), c.out) << c.in;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Rewrite(c.in), c.out) << c.in;
+    // The screen that lets plain operands skip the rewrite passes every
+    // text that changes.
+    if (std::string_view(c.in) != c.out) {
+      EXPECT_TRUE(OperandRewriteMayApply(s, TextSummary(c.in))) << c.in;
+    }
+  }
   EXPECT_EQ(errors(), 0u);
+  // Plain operands, and texts with some but not all of a rewrite's letters.
+  for (const char* plain : {"AX", "0", "[SI+2]", "T", "FH", "OF", "'^~@'"}) {
+    EXPECT_FALSE(OperandRewriteMayApply(s, TextSummary(plain))) << plain;
+  }
 }
 
 TEST_F(OperandRewriteTest, StateDependentForms) {
