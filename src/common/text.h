@@ -60,6 +60,12 @@ inline constexpr std::array<uint64_t, 256> kTextSummaryBits = [] {
   bits['\''] = 0;
   return bits;
 }();
+static_assert([] {
+  for (const uint64_t bit : kTextSummaryBits) {
+    if (bit >> 63 != 0) return false;  // kept for the quote while scanning
+  }
+  return true;
+}());
 
 // Which letters (in either case), ASCII punctuation characters and "«"
 // (0AEh) occur in a text outside single quotes. A search for something
@@ -70,15 +76,11 @@ class TextSummary {
  public:
   TextSummary() = default;
   explicit TextSummary(std::string_view text) {
+    // Every character counts at first; a quote, marked by a bit of its own,
+    // sends the text to the slow scan.
     uint64_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\'') [[unlikely]] {
-        seen_ = seen | FromQuote(text, i);
-        return;
-      }
-      seen |= BitOf(text[i]);
-    }
-    seen_ = seen;
+    for (const char c : text) seen |= kScanBits[static_cast<unsigned char>(c)];
+    seen_ = (seen & kQuoteBit) == 0 ? seen : FromQuote(text, 0);
   }
 
   bool Has(char c) const { return (BitOf(c) & ~seen_) == 0; }
@@ -102,6 +104,13 @@ class TextSummary {
 
  private:
   static uint64_t BitOf(char c) { return kTextSummaryBits[static_cast<unsigned char>(c)]; }
+  // kTextSummaryBits, and for the quote a bit that no character records.
+  static constexpr uint64_t kQuoteBit = uint64_t{1} << 63;
+  static constexpr std::array<uint64_t, 256> kScanBits = [] {
+    std::array<uint64_t, 256> bits = kTextSummaryBits;
+    bits['\''] = kQuoteBit;
+    return bits;
+  }();
   // The bits of text from the quote at i on (out of line: quotes are rare).
   [[gnu::noinline]] static uint64_t FromQuote(std::string_view text, size_t i);
 
