@@ -128,6 +128,32 @@ struct ForClauses {
   Direction direction = Direction::kNone;
 };
 
+// The first " TO ", " DOWNTO " and " STEP " outside quotes at or after from,
+// found in one pass: each is what FindTextOutsideQuotes finds for it.
+struct ClauseWords {
+  size_t to = npos;
+  size_t downto = npos;
+  size_t step = npos;
+};
+
+ClauseWords FindClauseWords(std::string_view upper, size_t from) {
+  ClauseWords w;
+  bool quoted = false;
+  for (size_t i = 0; i < upper.size(); ++i) {
+    const char c = upper[i];
+    if (c == '\'') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted || c != ' ' || i < from) continue;
+    const std::string_view rest = upper.substr(i);
+    if (w.to == npos && StartsWithIgnoreCase(rest, " TO ")) w.to = i;
+    if (w.downto == npos && StartsWithIgnoreCase(rest, " DOWNTO ")) w.downto = i;
+    if (w.step == npos && StartsWithIgnoreCase(rest, " STEP ")) w.step = i;
+  }
+  return w;
+}
+
 // The count in parentheses, the variable, "=" or ":=" start, TO or DOWNTO
 // end and STEP step, from text (after the letters) and its upper-case copy.
 ForClauses ParseForClauses(std::string_view text, std::string_view upper) {
@@ -150,8 +176,9 @@ ForClauses ParseForClauses(std::string_view text, std::string_view upper) {
   };
   std::array<Clause, 3> clauses;
   size_t n = 0;
-  const size_t to = FindTextOutsideQuotes(upper, " TO ", p);
-  const size_t downto = FindTextOutsideQuotes(upper, " DOWNTO ", p);
+  const ClauseWords words = FindClauseWords(upper, p);
+  const size_t to = words.to;
+  const size_t downto = words.downto;
   if (to != npos && (downto == npos || to < downto)) {
     c.direction = Direction::kTo;
     clauses[n++] = {to, to + 4, kEnd};
@@ -159,7 +186,7 @@ ForClauses ParseForClauses(std::string_view text, std::string_view upper) {
     c.direction = Direction::kDownTo;
     clauses[n++] = {downto, downto + 8, kEnd};
   }
-  if (const size_t step = FindTextOutsideQuotes(upper, " STEP ", p); step != npos) {
+  if (const size_t step = words.step; step != npos) {
     clauses[n++] = {step, step + 6, kStep};
   }
   size_t first = text.size();
