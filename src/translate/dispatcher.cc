@@ -437,36 +437,39 @@ StepResult RunSteps(Session& s, size_t from) {
   uint64_t candidates = CandidateSteps(s);
   size_t index = kActive.first_from[from];
   while (index < kActive.recognisers.size()) {
+    const uint64_t pending = candidates & (~uint64_t{0} << index);
+    if (pending == 0) break;
+    index = static_cast<size_t>(std::countr_zero(pending));
+    const StepResult result = kActive.recognisers[index++](s);
+    // Most steps pass the statement on as it is.
+    if (result.verdict != Verdict::kNotClaimed && result.verdict != Verdict::kGoOn) {
+      switch (result.verdict) {
+        case Verdict::kNotClaimed:
+        case Verdict::kGoOn:
+          break;
+        case Verdict::kRewritten:
+          index = kActive.first_from[kNameMarksStep];
+          break;
+        case Verdict::kOperand:
+          index = kActive.first_from[kPrefixOperatorsStep];
+          break;
+        case Verdict::kSkipToSplit:
+          index = kActive.first_from[kSplitStep];
+          break;
+        case Verdict::kEndsLine:
+        case Verdict::kDone:
+        case Verdict::kPassThrough:
+        case Verdict::kRestContinues:
+        case Verdict::kRestart:
+          return result;
+      }
+    }
     // A step that changed the statement, or translated statements of its
     // own (which may define a macro), changes what may act on it.
     if (b.revision != revision || s.statement.nested_translations != nested) {
       revision = b.revision;
       nested = s.statement.nested_translations;
       candidates = CandidateSteps(s);
-    }
-    const uint64_t pending = candidates & (~uint64_t{0} << index);
-    if (pending == 0) break;
-    index = static_cast<size_t>(std::countr_zero(pending));
-    const StepResult result = kActive.recognisers[index++](s);
-    switch (result.verdict) {
-      case Verdict::kNotClaimed:
-      case Verdict::kGoOn:
-        continue;
-      case Verdict::kRewritten:
-        index = kActive.first_from[kNameMarksStep];
-        continue;
-      case Verdict::kOperand:
-        index = kActive.first_from[kPrefixOperatorsStep];
-        continue;
-      case Verdict::kSkipToSplit:
-        index = kActive.first_from[kSplitStep];
-        continue;
-      case Verdict::kEndsLine:
-      case Verdict::kDone:
-      case Verdict::kPassThrough:
-      case Verdict::kRestContinues:
-      case Verdict::kRestart:
-        return result;
     }
   }
   return Verdict::kPassThrough;
