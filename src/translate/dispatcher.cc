@@ -429,13 +429,18 @@ uint64_t CandidateSteps(Session& s) {
   return ScreenedSteps(s, b.upper, b.statement_length, b.summary, LibraryDropsCode(s));
 }
 
-// Tries the recognisers from the step on until one finishes the statement.
-StepResult RunSteps(Session& s, size_t from) {
+// Tries the recognisers until one finishes the statement. While library
+// mode drops code, the structure, label and redirection steps before the
+// label definitions are skipped.
+StepResult RunSteps(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   uint32_t revision = b.revision;
   uint32_t nested = s.statement.nested_translations;
-  uint64_t candidates = CandidateSteps(s);
-  size_t index = kActive.first_from[from];
+  const bool drops = LibraryDropsCode(s);
+  uint64_t candidates = s.statement.screen_steps
+                            ? ScreenedSteps(s, b.upper, b.statement_length, b.summary, drops)
+                            : ~uint64_t{0};
+  size_t index = kActive.first_from[drops ? kLabelStep : kFirstStep];
   while (index < kActive.recognisers.size()) {
     const uint64_t pending = candidates & (~uint64_t{0} << index);
     if (pending == 0) break;
@@ -504,9 +509,7 @@ StepResult TranslateStatement(Session& s, size_t rest_length) {
     return Verdict::kDone;
   }
   statement::RefreshUpper(b);
-  // While library mode drops code, the structure, label and redirection
-  // steps before the label definitions are skipped.
-  return RunSteps(s, LibraryDropsCode(s) ? kLabelStep : kFirstStep);
+  return RunSteps(s);
 }
 
 // Writes the statement with the pending comment and the line tag.
