@@ -128,17 +128,38 @@ struct ForClauses {
   Direction direction = Direction::kNone;
 };
 
-// The first " TO ", " DOWNTO " and " STEP " outside quotes at or after from,
-// found in one pass: each is what FindTextOutsideQuotes finds for it.
+// The upper-case copy of a FOR statement, with what its summary tells: a
+// word whose characters do not all occur outside quotes is not there, and
+// without quotes a plain search finds what FindTextOutsideQuotes finds.
+struct ForText {
+  std::string_view upper;
+  TextSummary summary;
+  bool quoted = false;
+
+  // FindTextOutsideQuotes(upper, word, from) for a word in upper case.
+  size_t Find(std::string_view word, size_t from = 0) const {
+    if (!summary.HasAll(word)) return npos;
+    return quoted ? FindTextOutsideQuotes(upper, word, from) : upper.find(word, from);
+  }
+  // The same text from offset on, cut to length.
+  ForText Part(size_t offset, size_t length) const {
+    return {upper.substr(offset, length), summary, quoted};
+  }
+};
+
+// The first " TO ", " DOWNTO " and " STEP " outside quotes at or after from.
 struct ClauseWords {
   size_t to = npos;
   size_t downto = npos;
   size_t step = npos;
 };
 
-ClauseWords FindClauseWords(std::string_view upper, size_t from) {
+ClauseWords FindClauseWords(const ForText& t, size_t from) {
   ClauseWords w;
+  if (!t.quoted) return {t.Find(" TO ", from), t.Find(" DOWNTO ", from), t.Find(" STEP ", from)};
+  // With quotes, one pass finds all three.
   bool quoted = false;
+  const std::string_view upper = t.upper;
   for (size_t i = 0; i < upper.size(); ++i) {
     const char c = upper[i];
     if (c == '\'') {
@@ -156,7 +177,7 @@ ClauseWords FindClauseWords(std::string_view upper, size_t from) {
 
 // The count in parentheses, the variable, "=" or ":=" start, TO or DOWNTO
 // end and STEP step, from text (after the letters) and its upper-case copy.
-ForClauses ParseForClauses(std::string_view text, std::string_view upper) {
+ForClauses ParseForClauses(std::string_view text, const ForText& upper) {
   ForClauses c;
   size_t p = 0;
   if (text.starts_with('(')) {
@@ -300,9 +321,9 @@ struct DoSplit {
   size_t statement = npos;
 };
 
-DoSplit FindDo(std::string_view upper, size_t from) {
-  for (size_t p = FindTextOutsideQuotes(upper, " DO", from); p != npos;
-       p = FindTextOutsideQuotes(upper, " DO", p + 1)) {
+DoSplit FindDo(const ForText& t, size_t from) {
+  const std::string_view upper = t.upper;
+  for (size_t p = t.Find(" DO", from); p != npos; p = t.Find(" DO", p + 1)) {
     if (p + 3 == upper.size()) return {p, npos};
     if (upper[p + 3] == ' ') return {p, p + 4};
   }
@@ -392,7 +413,8 @@ void Until(Session& s, std::string_view condition_text) {
 // ---------------------------------------------------------------------------
 // FOR ... NEXT
 
-bool BeginFor(Session& s, std::string_view statement_text, std::string_view upper_text) {
+bool BeginFor(Session& s, std::string_view statement_text, std::string_view upper_text,
+              const TextSummary& summary) {
   TextBuffer statement_copy;
   TextBuffer upper_copy;
   const std::string_view statement = CopyInto(statement_copy, statement_text);
@@ -407,7 +429,8 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
   const bool wide = m.for3 || pmode;
   const std::string_view counter = wide ? "ECX" : "CX";
 
-  const DoSplit split = FindDo(upper, *letters_end);
+  const ForText upper_for{upper, summary, upper.find('\'') != npos};
+  const DoSplit split = FindDo(upper_for, *letters_end);
   size_t text_end = split.end == npos ? statement.size() : split.end;
   if (text_end - *letters_end > kForTextMax) {
     s.reporter.ReportMessage(diag::msg::kForTooLong);
@@ -416,7 +439,7 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
   const std::string_view body =
       split.statement == npos ? std::string_view{} : TrimBlanks(statement.substr(split.statement));
   const ForClauses c = ParseForClauses(statement.substr(*letters_end, text_end - *letters_end),
-                                       upper.substr(*letters_end, text_end - *letters_end));
+                                       upper_for.Part(*letters_end, text_end - *letters_end));
 
   TextBuffer variable_buffer;
   TextBuffer start_buffer;
@@ -567,7 +590,7 @@ statement::StepResult TranslateLoop(Session& s) {
 statement::StepResult TranslateFor(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   if (!b.Upper().starts_with("FOR")) return {};
-  if (!BeginFor(s, b.Statement(), b.Upper())) return {};
+  if (!BeginFor(s, b.Statement(), b.Upper(), b.summary)) return {};
   return {statement::Verdict::kEndsLine};
 }
 

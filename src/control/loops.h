@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "common/text.h"
 #include "control/structure_state.h"
 
 namespace qndx {
@@ -39,8 +40,9 @@ void WhileStatement(Session& s, std::string_view condition_text, std::string_vie
 void BeginRepeat(Session& s);
 void Until(Session& s, std::string_view condition_text);
 // Returns false for a statement that is not a FOR (or a FOR that cannot be
-// opened).
-bool BeginFor(Session& s, std::string_view statement, std::string_view upper);
+// opened). upper is the upper-case copy of statement, summary its summary.
+bool BeginFor(Session& s, std::string_view statement, std::string_view upper,
+              const TextSummary& summary);
 void Next(Session& s);
 void LoopStatement(Session& s, std::string_view text);
 

@@ -35,6 +35,11 @@ TEST(ForLoops, VariableLoops) {
       {"FOR I=0 TO 9 DO\nnop\nNEXT", "Mov I,0\nQXC_IF0:\nnop\nInc I\nCmp I,9\nJB QXC_IF0"},
       // The rest of the line belongs to the last clause.
       {"FOR I=0 TO 10 // nop\nNEXT", "Mov I,0\nQXC_IF0:\nInc I\nCmp I,10\nnop\nJB QXC_IF0"},
+      // Words in quotes are no clauses.
+      {"FOR AL=' TO ' TO ' DO X'\nNEXT",
+       "Mov AL,' TO '\nQXC_IF0:\nInc AL\nCmp AL,' DO X'\nJB QXC_IF0"},
+      {"FOR AL=' STEP ' DOWNTO ' TO ' STEP ' DOWNTO '\nNEXT",
+       "Mov AL,' STEP '\nQXC_IF0:\nSub AL,' DOWNTO '\nCmp AL,' TO '\nJA QXC_IF0"},
       // Without an end value there is no jump back.
       {"FOR I=1\nNEXT", "Mov I,1\nQXC_IF0:"},
       // A FOR that a closing text opens takes the entry of the loop it
