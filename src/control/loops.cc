@@ -335,8 +335,10 @@ DoSplit FindDo(const ForText& t, size_t from) {
 // ---------------------------------------------------------------------------
 // WHILE
 
-void BeginWhile(Session& s, std::string_view condition_text) {
-  condition_text = condition_text.substr(0, FindWordOutsideQuotes(condition_text, "DO"));
+namespace {
+
+// BeginWhile for a condition already cut at its DO.
+void OpenWhile(Session& s, std::string_view condition_text) {
   FixedStack<uint32_t, kMaxWhile>& whiles = s.structure.pass.whiles;
   if (whiles.full()) {
     s.reporter.ReportMessage(diag::msg::kTooManyWhile);
@@ -350,6 +352,12 @@ void BeginWhile(Session& s, std::string_view condition_text) {
       ConditionResult::kAlwaysJumps) {
     s.emitter.ExpandTemplate("Jmp %1", exit.text());
   }
+}
+
+}  // namespace
+
+void BeginWhile(Session& s, std::string_view condition_text) {
+  OpenWhile(s, condition_text.substr(0, FindWordOutsideQuotes(condition_text, "DO")));
 }
 
 void EndWhile(Session& s) {
@@ -597,7 +605,10 @@ statement::StepResult TranslateFor(Session& s) {
 statement::StepResult TranslateWhile(Session& s) {
   const statement::StatementBlock& b = s.statement.block;
   if (!StartsWithWhileKeyword(b.Upper())) return {};
-  BeginWhile(s, ConditionSource(s, b).substr(5));
+  const std::string_view condition = ConditionSource(s, b).substr(5);
+  // Without the letters of DO outside quotes there is no DO to cut at.
+  OpenWhile(s, b.summary.HasAll("DO") ? condition.substr(0, FindWordOutsideQuotes(condition, "DO"))
+                                      : condition);
   return {statement::Verdict::kDone};
 }
 
