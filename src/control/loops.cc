@@ -264,14 +264,30 @@ std::string_view LoopBackJump(Direction d, const ForModifiers& m) {
   return d == Direction::kDownTo ? kDown[i] : kUp[i];
 }
 
+// A closing text of up to kForClosingMax characters and a final "//",
+// written in place; longer texts are only measured.
+struct ClosingBuffer {
+  char text[kForClosingMax + 2];
+  size_t length = 0;
+
+  void Put(std::string_view part) {
+    if (length <= sizeof(text) && part.size() <= sizeof(text) - length) {
+      CopyBytes(text + length, part.data(), part.size());
+    }
+    length += part.size();
+  }
+};
+
 // The statements that NEXT translates, separated by "//", into closing.
-void WriteClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
+// Returns false, with closing empty, when they are longer than
+// kForClosingMax.
+bool WriteClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
                       std::string_view variable, bool wide, uint32_t top,
                       std::optional<uint32_t> exit, std::string& closing) {
-  closing.clear();
-  const auto add = [&closing](std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) closing += part;
-    closing += "//";
+  ClosingBuffer buffer;
+  const auto add = [&buffer](std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) buffer.Put(part);
+    buffer.Put("//");
   };
   const GeneratedName top_label = MakeStructLabel(s, top);
   const std::string_view counter = wide ? "ECX" : "CX";
@@ -301,7 +317,14 @@ void WriteClosingText(Session& s, const ForModifiers& m, const ForClauses& c,
     add({"LOOP ", top_label.text()});
   }
   if (exit) add({MakeStructLabel(s, *exit).text(), ":"});
-  if (!closing.empty()) closing.resize(closing.size() - 2);
+  // Without the last "//".
+  const size_t length = buffer.length == 0 ? 0 : buffer.length - 2;
+  if (length > kForClosingMax) {
+    closing.clear();
+    return false;
+  }
+  closing.assign(buffer.text, length);
+  return true;
 }
 
 // RewriteOperandCopy of text, in buffer; text itself when no rewrite can
@@ -484,11 +507,9 @@ bool BeginFor(Session& s, std::string_view statement_text, std::string_view uppe
     return false;
   }
   std::string& closing = fors.Next();
-  WriteClosingText(s, m, c, variable, wide, top, exit, closing);
-  if (closing.size() > kForClosingMax) {
+  if (!WriteClosingText(s, m, c, variable, wide, top, exit, closing)) {
     // NEXT still closes this loop, so that it cannot close an outer one.
     s.reporter.ReportMessage(diag::msg::kForTooLong);
-    closing.clear();
   } else {
     // The Pop lines of the closing text are POP statements with a list, each
     // of which closes an entry of the PUSH list stack: the pushes above take

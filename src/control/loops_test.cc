@@ -122,6 +122,18 @@ TEST(ForLoops, NotAForAndLimits) {
     EXPECT_EQ(h.errors(), 1u);
     EXPECT_TRUE(out.ends_with("Cmp I," + std::string(246, '9') + "\nJB QXC_IF0")) << out;
   }
+  {
+    // A closing text too long to keep: NEXT closes the loop with nothing,
+    // and the next FOR is whole.
+    SourceHarness h;
+    const std::string v(200, 'V');
+    const std::string out =
+        h.Compile("FORP " + v + "=0 TO 1 STEP 1\nnop\nNEXT\nFOR I=0 TO 3\nNEXT");
+    EXPECT_EQ(h.errors(), 1u);
+    EXPECT_TRUE(out.ends_with("Push " + v + "\nnop\nMov I,0\nQXC_IF1:\nInc I\nCmp I,3\nJB QXC_IF1"))
+        << out;
+    EXPECT_TRUE(h.s.structure.pass.fors.empty());
+  }
 }
 
 TEST(WhileLoops, BlockAndOneLine) {
