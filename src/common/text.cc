@@ -1,7 +1,13 @@
 #include "common/text.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qndx {
 
@@ -21,7 +27,15 @@ uint64_t TextSummary::FromQuote(std::string_view text, size_t i) {
 
 namespace {
 
-bool IsNormaliseStop(char c) { return normalise_internal::kStops[static_cast<unsigned char>(c)]; }
+// The characters that normalising looks at: blank, tab, comma, quote and
+// the terminator.
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', ',', '\'', '\0'}) t[c] = true;
+  return t;
+}();
+
+bool IsNormaliseStop(char c) { return kStops[static_cast<unsigned char>(c)]; }
 
 // Normalises text from offset start on, where no quote is open and the
 // character in front (if any) is kept.
@@ -47,9 +61,8 @@ size_t NormaliseFrom(char* text, size_t start) {
   return static_cast<size_t>(out - text);
 }
 
-}  // namespace
-
-size_t normalise_internal::NormaliseAt(char* text, size_t lead, size_t i) {
+// NormaliseBlanks from position i on (a stop), after lead leading blanks.
+size_t NormaliseAt(char* text, size_t lead, size_t i) {
   // The rest is mostly normalised already: scan up to the first character
   // that changes, move the text over the leading blanks and rewrite only
   // from there.
@@ -83,6 +96,97 @@ size_t normalise_internal::NormaliseAt(char* text, size_t lead, size_t i) {
     }
     ++i;
   }
+}
+
+// Trims and normalises the usual text, which only loses its leading and
+// trailing blanks. Each blank and comma looks at the character after it, so
+// that what stands between stops never needs looking at; quotes, tabs and
+// what must be rewritten go on in NormaliseAt.
+size_t NormaliseByStops(char* text) {
+  size_t lead = 0;
+  while (text[lead] == ' ' || text[lead] == '\t') ++lead;
+  for (size_t i = lead;; ++i) {
+    // Letters, digits and most signs lie above ",", the highest stop.
+    while (static_cast<unsigned char>(text[i]) > ',' || !IsNormaliseStop(text[i])) ++i;
+    const char c = text[i];
+    if (c == ' ') {
+      const char next = text[i + 1];
+      if (next == ' ' || next == ',') return NormaliseAt(text, lead, i + 1);
+      if (next != '\0') continue;
+    } else if (c == ',') {
+      if (text[i + 1] == ' ') return NormaliseAt(text, lead, i + 1);
+      continue;
+    } else if (c != '\0') {
+      return NormaliseAt(text, lead, i);  // a quote or a tab
+    }
+    // The end, or a blank in front of it.
+    if (lead > 0) CopyBytes(text, text + lead, i - lead);
+    text[i - lead] = '\0';
+    return i - lead;
+  }
+}
+
+#if defined(__SSE2__)
+// Where the stops lie among the bytes of a text, one bit each.
+struct StopMasks {
+  uint32_t blank, tab, comma, quote, end;
+};
+
+// The stops of the 16 bytes at block (16-byte aligned), shifted left by shift.
+StopMasks BlockStops(const char* block, int shift) {
+  const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  const auto is = [bytes, shift](char c) {
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    return static_cast<uint32_t>(mask) << shift;
+  };
+  return {is(' '), is('\t'), is(','), is('\''), is('\0')};
+}
+#endif
+
+}  // namespace
+
+// A text that ends within the two aligned 16-byte blocks from its start is
+// looked at as bit masks of its stops; longer texts go by the stops one at
+// a time. Aligned blocks never cross a page, and the second is read only
+// when the text runs into it: reading the bytes of a block around the text
+// is safe, and the address sanitizer is told so.
+[[gnu::no_sanitize_address]] size_t NormaliseBlanks(char* text) {
+#if defined(__SSE2__)
+  const char* block =
+      reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t{15});
+  const int offset = static_cast<int>(text - block);
+  StopMasks m = BlockStops(block, 0);
+  if ((m.end >> offset) == 0) {
+    const StopMasks next = BlockStops(block + 16, 16);
+    m = {m.blank | next.blank, m.tab | next.tab, m.comma | next.comma, m.quote | next.quote,
+         m.end | next.end};
+  }
+  // From here on bit k stands for text[k].
+  const uint32_t blank = m.blank >> offset;
+  const uint32_t comma = m.comma >> offset;
+  const uint32_t end_mask = m.end >> offset;
+  if (end_mask == 0) return NormaliseByStops(text);
+  const int end = std::countr_zero(end_mask);
+  const int lead = std::countr_one(blank | m.tab >> offset);
+  // What must be rewritten: a quote or a tab, a blank or comma behind a
+  // blank, a blank behind a comma (behind the leading blanks, in front of
+  // the end).
+  const uint32_t pairs = ((blank | comma) & blank << 1) | (blank & comma << 1);
+  const uint32_t rewrite = (((m.quote | m.tab) >> offset) | (pairs & ~uint32_t{1} << lead)) &
+                           (~uint32_t{0} << lead) & ~(~uint32_t{0} << end);
+  if (rewrite != 0) {
+    return NormaliseAt(text, static_cast<size_t>(lead),
+                       static_cast<size_t>(std::countr_zero(rewrite)));
+  }
+  const size_t from = static_cast<size_t>(lead);
+  size_t length = static_cast<size_t>(end - lead) & 31;  // end < 32, lead <= end
+  if (length > 0 && text[end - 1] == ' ') --length;
+  if (from > 0) CopyBytes(text, text + from, length);
+  text[length] = '\0';
+  return length;
+#else
+  return NormaliseByStops(text);
+#endif
 }
 
 void UpperCopyKeepQuotes(std::string_view text, char* out) {

@@ -173,53 +173,10 @@ inline size_t CopyText(std::string_view text, char* buffer, size_t capacity) {
   return n;
 }
 
-namespace normalise_internal {
-// The characters that normalising looks at: blank, tab, comma, quote and
-// the terminator.
-inline constexpr std::array<bool, 256> kStops = [] {
-  std::array<bool, 256> t{};
-  for (unsigned char c : {' ', '\t', ',', '\'', '\0'}) t[c] = true;
-  return t;
-}();
-// NormaliseBlanks from position i on (a stop), after lead leading blanks.
-size_t NormaliseAt(char* text, size_t lead, size_t i);
-}  // namespace normalise_internal
-
 // Normalises blanks in place: leading and trailing blanks removed, tabs made
 // blanks, runs of blanks one blank, no blank beside a comma; text between
-// single quotes untouched. Returns the new length. Inline for the usual
-// text, which only loses its leading and trailing blanks; quotes, tabs and
-// what must be rewritten go on out of line. Each blank and comma looks at
-// the character after it, so that what stands in front of a stop never
-// needs looking at.
-inline size_t NormaliseBlanks(char* text) {
-  size_t lead = 0;
-  while (text[lead] == ' ' || text[lead] == '\t') ++lead;
-  size_t i = lead;
-  for (;; ++i) {
-    // Letters, digits and most signs lie above ",", the highest stop.
-    while (static_cast<unsigned char>(text[i]) > ',' ||
-           !normalise_internal::kStops[static_cast<unsigned char>(text[i])]) {
-      ++i;
-    }
-    const char c = text[i];
-    if (c == ' ') {
-      const char next = text[i + 1];
-      if (next == ' ' || next == ',') break;
-      if (next != '\0') continue;
-    } else if (c == ',') {
-      if (text[i + 1] == ' ') break;
-      continue;
-    } else if (c != '\0') {
-      return normalise_internal::NormaliseAt(text, lead, i);  // a quote or a tab
-    }
-    // The end, or a blank in front of it.
-    if (lead > 0) CopyBytes(text, text + lead, i - lead);
-    text[i - lead] = '\0';
-    return i - lead;
-  }
-  return normalise_internal::NormaliseAt(text, lead, i + 1);
-}
+// single quotes untouched. Returns the new length.
+size_t NormaliseBlanks(char* text);
 
 // Upper-case copy; text between single quotes is left unchanged. The
 // destination must hold text.size() + 1 bytes; it may be the text itself.

@@ -57,18 +57,22 @@ std::string NormalisedPlainly(std::string_view text) {
 
 TEST(NormaliseBlanks, AgreesWithTheRulesOnMixedTexts) {
   uint32_t seed = 1;
-  const std::string_view alphabet = "ab ,\t'";
   for (int n = 0; n < 20000; ++n) {
-    std::string text(n % 23, ' ');
+    // Without quotes and tabs, long texts mostly keep to the usual path.
+    const std::string_view alphabet = n % 2 == 0 ? "ab ,\t'" : "abcdefgh ,";
+    // Texts at every offset in the buffer and across several 16-byte blocks,
+    // with stops of every kind in each block.
+    std::string text(n % 53, ' ');
     for (char& c : text) {
       seed = seed * 1103515245u + 12345u;
       c = alphabet[(seed >> 16) % alphabet.size()];
     }
-    char buffer[64];
-    CopyText(text, buffer, sizeof(buffer));
-    const size_t length = NormaliseBlanks(buffer);
-    EXPECT_EQ(std::string(buffer), NormalisedPlainly(text)) << text;
-    EXPECT_EQ(length, std::strlen(buffer));
+    alignas(16) char buffer[96];
+    char* at = buffer + n % 17;
+    CopyText(text, at, sizeof(buffer) - n % 17);
+    const size_t length = NormaliseBlanks(at);
+    EXPECT_EQ(std::string(at), NormalisedPlainly(text)) << text;
+    EXPECT_EQ(length, std::strlen(at));
   }
 }
 
