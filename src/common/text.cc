@@ -129,27 +129,27 @@ size_t NormaliseByStops(char* text) {
 #if defined(__SSE2__)
 // Where the stops lie among the bytes of a text, one bit each.
 struct StopMasks {
-  uint32_t blank, tab, comma, quote, end;
+  uint32_t blank, comma, tab_or_quote, end;
 };
 
 // The stops of the 16 bytes at block (16-byte aligned), shifted left by shift.
 StopMasks BlockStops(const char* block, int shift) {
   const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-  const auto is = [bytes, shift](char c) {
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-    return static_cast<uint32_t>(mask) << shift;
+  const auto is = [bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const auto bits = [shift](__m128i found) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(found)) << shift;
   };
-  return {is(' '), is('\t'), is(','), is('\''), is('\0')};
+  return {bits(is(' ')), bits(is(',')), bits(_mm_or_si128(is('\t'), is('\''))), bits(is('\0'))};
 }
 #endif
 
 }  // namespace
 
-// A text that ends within the two aligned 16-byte blocks from its start is
-// looked at as bit masks of its stops; longer texts go by the stops one at
-// a time. Aligned blocks never cross a page, and the second is read only
-// when the text runs into it: reading the bytes of a block around the text
-// is safe, and the address sanitizer is told so.
+// A text without quotes and tabs that ends within the two aligned 16-byte
+// blocks from its start is looked at as bit masks of its stops; other texts
+// go by the stops one at a time. Aligned blocks never cross a page, and the
+// second is read only when the text runs into it: reading the bytes of a
+// block around the text is safe, and the address sanitizer is told so.
 [[gnu::no_sanitize_address]] size_t NormaliseBlanks(char* text) {
 #if defined(__SSE2__)
   const char* block =
@@ -158,22 +158,23 @@ StopMasks BlockStops(const char* block, int shift) {
   StopMasks m = BlockStops(block, 0);
   if ((m.end >> offset) == 0) {
     const StopMasks next = BlockStops(block + 16, 16);
-    m = {m.blank | next.blank, m.tab | next.tab, m.comma | next.comma, m.quote | next.quote,
+    m = {m.blank | next.blank, m.comma | next.comma, m.tab_or_quote | next.tab_or_quote,
          m.end | next.end};
   }
   // From here on bit k stands for text[k].
-  const uint32_t blank = m.blank >> offset;
-  const uint32_t comma = m.comma >> offset;
   const uint32_t end_mask = m.end >> offset;
   if (end_mask == 0) return NormaliseByStops(text);
   const int end = std::countr_zero(end_mask);
-  const int lead = std::countr_one(blank | m.tab >> offset);
-  // What must be rewritten: a quote or a tab, a blank or comma behind a
-  // blank, a blank behind a comma (behind the leading blanks, in front of
-  // the end).
+  const uint32_t in_text = ~(~uint32_t{0} << end);
+  // Quotes and tabs go the longer way.
+  if (((m.tab_or_quote >> offset) & in_text) != 0) return NormaliseByStops(text);
+  const uint32_t blank = m.blank >> offset;
+  const uint32_t comma = m.comma >> offset;
+  const int lead = std::countr_one(blank);
+  // What must be rewritten behind the leading blanks: a blank or comma
+  // behind a blank, a blank behind a comma.
   const uint32_t pairs = ((blank | comma) & blank << 1) | (blank & comma << 1);
-  const uint32_t rewrite = (((m.quote | m.tab) >> offset) | (pairs & ~uint32_t{1} << lead)) &
-                           (~uint32_t{0} << lead) & ~(~uint32_t{0} << end);
+  const uint32_t rewrite = pairs & (~uint32_t{1} << lead) & in_text;
   if (rewrite != 0) {
     return NormaliseAt(text, static_cast<size_t>(lead),
                        static_cast<size_t>(std::countr_zero(rewrite)));
