@@ -1433,6 +1433,10 @@ class Gen:
         if dst is None or dst.is_mem:
             return None
         text, v = self.eval_expr(0)
+        # The compiler keeps an expression's tokens in a bounded buffer, which
+        # about 400 characters of functions and numbers overflow.
+        if len(text) > 300:
+            return None
         # Far from a half: the rounding does not depend on the last bit.
         if abs(v) >= 30000 or abs(v - round(v)) > Fraction(49, 100):
             return None
