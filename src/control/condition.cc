@@ -217,13 +217,6 @@ bool IsPlainOperand(const Session& s, std::string_view text) {
   return CompileCompareJump(s, l, r, flags, true, target);
 }
 
-// Keeps a plain operand, which fits, for a later comparison (text may be the
-// one kept).
-void Remember(std::array<char, kComparedOperandCapacity>& kept, std::string_view text) {
-  CopyBytes(kept.data(), text.data(), text.size());
-  kept[text.size()] = '\0';
-}
-
 // One comparison of two operand texts (either empty for the remembered one).
 R CompareOperands(Session& s, std::string_view left_text, std::string_view right_text,
                   uint8_t relation, bool exchange, bool is_signed, bool negate,
@@ -249,9 +242,10 @@ R CompareOperands(Session& s, std::string_view left_text, std::string_view right
   if (!IsPlainOperand(s, l) || !IsPlainOperand(s, r)) {
     return CompareEvaluated(s, l, r, exchange, flags, target);
   }
-  // Nothing rewrites or evaluates them: no working copies.
-  Remember(last.left, l);
-  Remember(last.right, r);
+  // Nothing rewrites or evaluates them: no working copies. A plain operand
+  // fits where it is kept, and may be the one kept already.
+  CopyText(l, last.left.data(), last.left.size());
+  CopyText(r, last.right.data(), last.right.size());
   if (exchange) std::swap(l, r);
   return CompileCompareJump(s, l, r, flags, true, target);
 }
